@@ -1,0 +1,55 @@
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "kernel_speed.h"
+
+namespace quorvel_kernel_speed {
+
+namespace {
+struct Case {
+    std::string name;
+    int64_t pixels;
+    std::function<void()> body;
+};
+std::vector<Case>& Cases() {
+    static std::vector<Case> cases;
+    return cases;
+}
+volatile uintptr_t g_sink;
+}  // namespace
+
+void AddCase(const std::string& name, int64_t pixels, std::function<void()> body) {
+    Cases().push_back({name, pixels, std::move(body)});
+}
+
+void Consume(const void* p) { g_sink = reinterpret_cast<uintptr_t>(p); }
+
+}  // namespace quorvel_kernel_speed
+
+int main(int argc, char** argv) {
+    using Clock = std::chrono::steady_clock;
+    const char* filter = argc > 1 ? argv[1] : "";
+    for (const auto& c : quorvel_kernel_speed::Cases()) {
+        if (std::strstr(c.name.c_str(), filter) == nullptr) continue;
+        c.body();  // warm caches and pages
+        // Best of several batches of at least 40 ms each: the least disturbed figure.
+        double best = 1e300;
+        for (int batch = 0; batch < 5; ++batch) {
+            int64_t runs = 0;
+            const auto start = Clock::now();
+            double seconds = 0;
+            do {
+                c.body();
+                ++runs;
+                seconds = std::chrono::duration<double>(Clock::now() - start).count();
+            } while (seconds < 0.04);
+            best = std::min(best, seconds / double(runs));
+        }
+        std::printf("%s\t%.1f\n", c.name.c_str(), double(c.pixels) / best / 1e6);
+        std::fflush(stdout);
+    }
+    return 0;
+}

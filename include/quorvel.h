@@ -1,0 +1,118 @@
+/*
+ * quorvel.h - exact, fast 32-bit BGRA images in process memory.
+ *
+ * Conventions
+ *   - Every function uses the C calling convention (__cdecl on Windows) and is
+ *     exported by its undecorated name.
+ *   - Images are opaque handles. Every image a call returns belongs to the caller,
+ *     who releases it exactly once with Quorvel_Destroy. Arrays passed in are copied,
+ *     never kept. Bitmaps returned by the GDI functions belong to the caller, who
+ *     deletes them with DeleteObject.
+ *   - Out of memory, and a pixel array of 2^30 pixels or more (or a negative or
+ *     overflowing width x height), end the call with a C++ std::bad_alloc whose
+ *     what() is "bad allocation". Only a C++ host built with the same toolchain and
+ *     its shared runtime (libgcc_s_dw2-1.dll, libstdc++-6.dll on Windows) can catch
+ *     it; in any other host such a failure terminates the process. Nothing else is
+ *     ever reported: there are no error codes.
+ *   - A Pixel read as an integer is 0xAARRGGBB; in memory the bytes are blue, green,
+ *     red, alpha: one pixel of a 32-bit top-down DIB. Rows are stored top row first
+ *     with no gap between them.
+ */
+#ifndef QUORVEL_H
+#define QUORVEL_H
+
+#include <stdint.h>
+
+#define QUORVEL_VERSION_MAJOR 1
+#define QUORVEL_VERSION_MINOR 0
+#define QUORVEL_VERSION_PATCH 0
+#define QUORVEL_VERSION_STRING "1.0.0"
+
+#if defined(_WIN32)
+#  include <windows.h>
+#  define QUORVEL_CALL __cdecl
+#  if defined(QUORVEL_BUILDING) || defined(QUORVEL_STATIC)
+#    define QUORVEL_API
+#  else
+#    define QUORVEL_API __declspec(dllimport)
+#  endif
+#else
+#  define QUORVEL_CALL
+#  define QUORVEL_API __attribute__((visibility("default")))
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* One pixel: 0xAARRGGBB as an integer; blue, green, red, alpha in memory. */
+typedef uint32_t Pixel;
+
+/* An image handle; the record behind it is the library's own. Null means no image. */
+typedef struct Image Image;
+
+/* Width and height of an image, returned by value. */
+typedef struct ImageSize {
+    int32_t width;
+    int32_t height;
+} ImageSize;
+
+#define QUORVEL_RESIZE_NEAREST 1
+#define QUORVEL_RESIZE_INTERPOLATED 2
+
+/* New image holding a copy of width x height words from pixels (which may be null when
+ * the count is 0); never null. The caller's array stays the caller's. */
+QUORVEL_API Image* QUORVEL_CALL Quorvel_Create(const Pixel* pixels, int32_t width, int32_t height);
+
+/* New image with the same size and pixels as image; null for a null image. */
+QUORVEL_API Image* QUORVEL_CALL Quorvel_CreateCopy(const Image* image);
+
+/* Releases image and its pixels; null does nothing. */
+QUORVEL_API void QUORVEL_CALL Quorvel_Destroy(Image* image);
+
+/* The image's own pixel array, lent until the image is released; null for null. */
+QUORVEL_API Pixel* QUORVEL_CALL Quorvel_GetPixels(const Image* image);
+
+/* Width and height of image; {0, 0} for null. */
+QUORVEL_API ImageSize QUORVEL_CALL Quorvel_GetDimensions(const Image* image);
+
+/* New width x height image, point-sampled from image with its corners pinned; never null. */
+QUORVEL_API Image* QUORVEL_CALL Quorvel_Resize(const Image* image, int32_t width, int32_t height);
+
+/* New width x height image by mode (QUORVEL_RESIZE_NEAREST or QUORVEL_RESIZE_INTERPOLATED);
+ * null for any other mode. */
+QUORVEL_API Image* QUORVEL_CALL Quorvel_ResizeEx(const Image* image, int32_t width, int32_t height,
+                                                 int32_t mode);
+
+/* Copies source into destination with its top-left pixel at column x, row y, cut to the
+ * destination; both stay the caller's. */
+QUORVEL_API void QUORVEL_CALL Quorvel_BitBlt(const Image* source, Image* destination, int32_t x,
+                                             int32_t y);
+
+/* Blends premultiplied source over destination at column x, row y (source-over), cut to
+ * the destination; both stay the caller's. */
+QUORVEL_API void QUORVEL_CALL Quorvel_AlphaBlend(const Image* source, Image* destination,
+                                                 int32_t x, int32_t y);
+
+/* Reverses the order of image's rows in place; null does nothing. */
+QUORVEL_API void QUORVEL_CALL Quorvel_FlipHorizontal(Image* image);
+
+#if defined(_WIN32)
+/* New image from a GDI bitmap, top row first; the bitmap stays the caller's. Null when
+ * bitmap is not a bitmap or GDI cannot convert it. */
+QUORVEL_API Image* QUORVEL_CALL Quorvel_CreateFromHBITMAP(HBITMAP bitmap);
+
+/* New 32-bit bitmap made by CreateBitmap from image's pixels, or null; the caller deletes
+ * it with DeleteObject. */
+QUORVEL_API HBITMAP QUORVEL_CALL Quorvel_CreateHBITMAP(const Image* image);
+
+/* New bitmap in the display's format holding image's pixels, or null; the caller deletes
+ * it with DeleteObject. */
+QUORVEL_API HBITMAP QUORVEL_CALL Quorvel_CreateCompatibleHBITMAP(const Image* image);
+#endif
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* QUORVEL_H */

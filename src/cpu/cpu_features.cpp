@@ -1,0 +1,68 @@
+#include "cpu/cpu_features.h"
+
+#include <atomic>
+
+#if defined(__i386__) || defined(__x86_64__)
+#include <cpuid.h>
+#endif
+
+namespace quorvel {
+
+namespace {
+
+#if defined(__i386__) || defined(__x86_64__)
+unsigned long long ReadXcr0() {
+    unsigned eax = 0, edx = 0;
+    __asm__ volatile("xgetbv" : "=a"(eax), "=d"(edx) : "c"(0));
+    return (static_cast<unsigned long long>(edx) << 32) | eax;
+}
+
+unsigned Detect() {
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx)) return 0;
+    unsigned features = 0;
+    if (edx & bit_SSE2) features |= kCpuSse2;
+    const bool osxsave = (ecx & bit_OSXSAVE) != 0;
+    const bool avx = (ecx & bit_AVX) != 0;
+    // AVX registers are usable only when the OS saves both XMM and YMM state.
+    if (osxsave && avx && (ReadXcr0() & 0x6) == 0x6 && (features & kCpuSse2)) {
+        if (__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) && (ebx & bit_AVX2)) {
+            features |= kCpuAvx2;
+        }
+    }
+    return features;
+}
+#else
+unsigned Detect() { return 0; }
+#endif
+
+std::atomic<unsigned> g_mask{~0u};
+
+unsigned Detected() {
+    static const unsigned detected = Detect();
+    return detected;
+}
+
+}  // namespace
+
+unsigned CpuFeatures() { return Detected() & g_mask.load(std::memory_order_relaxed); }
+
+void MaskCpuFeaturesForTesting(unsigned mask) { g_mask.store(mask, std::memory_order_relaxed); }
+
+KernelLevel BestKernelLevel() {
+    const unsigned features = CpuFeatures();
+    if (features & kCpuAvx2) return KernelLevel::kAvx2;
+    if (features & kCpuSse2) return KernelLevel::kSse2;
+    return KernelLevel::kScalar;
+}
+
+const char* KernelLevelName(KernelLevel level) {
+    switch (level) {
+        case KernelLevel::kScalar: return "scalar";
+        case KernelLevel::kSse2: return "sse2";
+        case KernelLevel::kAvx2: return "avx2";
+    }
+    return "unknown";
+}
+
+}  // namespace quorvel

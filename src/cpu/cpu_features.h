@@ -1,0 +1,26 @@
+// Which instruction sets the row kernels may use. Detected once; tests can mask sets
+// away to reach every kernel through the operations themselves.
+#pragma once
+
+namespace quorvel {
+
+enum CpuFeature : unsigned {
+    kCpuSse2 = 1u << 0,
+    kCpuAvx2 = 1u << 1,
+};
+
+// Detected features (with the operating system's consent for AVX state), less any
+// masked by MaskCpuFeaturesForTesting.
+unsigned CpuFeatures();
+
+// Test-only: keep only the features in mask; ~0u restores detection.
+void MaskCpuFeaturesForTesting(unsigned mask);
+
+enum class KernelLevel { kScalar, kSse2, kAvx2 };
+
+// The best level that CpuFeatures() allows.
+KernelLevel BestKernelLevel();
+
+const char* KernelLevelName(KernelLevel level);
+
+}  // namespace quorvel
