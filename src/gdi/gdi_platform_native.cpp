@@ -145,7 +145,8 @@ int GetObjectA(Bitmap bitmap, int size, void* buffer) {
         std::memcpy(buffer, solid_black_brush, sizeof solid_black_brush);
         return sizeof solid_black_brush;
     }
-    const BitmapRecord description{0, object.width, object.height, object.width * 4, 1, 32, 0};
+    const auto row_bytes = static_cast<int32_t>(static_cast<uint32_t>(object.width) * 4u);
+    const BitmapRecord description{0, object.width, object.height, row_bytes, 1, 32, 0};
     if (buffer == nullptr) return sizeof description;
     if (size < int{sizeof description}) return 0;
     std::memcpy(buffer, &description, sizeof description);
@@ -267,6 +268,7 @@ void Reset() {
     State& state = TheState();
     std::lock_guard<std::mutex> lock(state.mutex);
     state.record = Record{};
+    state.dcs.clear();
     std::fill(std::begin(state.failing), std::end(state.failing), false);
     state.row_limit = -1;
 }

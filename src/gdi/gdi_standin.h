@@ -43,7 +43,8 @@ struct Record {
     const void* create_bits;
 };
 
-// Clears the record and every fault; bitmaps that exist stay.
+// Clears the record and every fault, and closes any device context left open (a
+// failed DeleteDC leaves one); bitmaps that exist stay.
 void Reset();
 Record Recorded();
 
