@@ -1,0 +1,89 @@
+// The platform layer under the bitmap conversions: the seven GDI operations they use,
+// plus DeleteObject to give back a bitmap that failed to fill. On Windows this is
+// GDI32 itself; natively a software stand-in takes its place (gdi_standin.h).
+#pragma once
+
+#include <cstdint>
+
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
+namespace quorvel::gdi {
+
+#if defined(_WIN32)
+
+using Bitmap = HBITMAP;
+using DeviceContext = HDC;
+using BitmapRecord = BITMAP;
+using BitmapInfo = BITMAPINFO;
+
+#else
+
+// Opaque handles, as on Windows; only the stand-in knows what they stand for.
+struct BitmapObject;
+struct DeviceContextObject;
+using Bitmap = BitmapObject*;
+using DeviceContext = DeviceContextObject*;
+
+// The layouts of 32-bit Windows, so that the conversions read and build the same
+// bytes on both builds (bmBits is a 32-bit address there).
+struct BitmapRecord {
+    int32_t bmType;
+    int32_t bmWidth;
+    int32_t bmHeight;
+    int32_t bmWidthBytes;
+    uint16_t bmPlanes;
+    uint16_t bmBitsPixel;
+    uint32_t bmBits;
+};
+
+struct BitmapInfoHeader {
+    uint32_t biSize;
+    int32_t biWidth;
+    int32_t biHeight;
+    uint16_t biPlanes;
+    uint16_t biBitCount;
+    uint32_t biCompression;
+    uint32_t biSizeImage;
+    int32_t biXPelsPerMeter;
+    int32_t biYPelsPerMeter;
+    uint32_t biClrUsed;
+    uint32_t biClrImportant;
+};
+
+struct ColourEntry {
+    uint8_t rgbBlue;
+    uint8_t rgbGreen;
+    uint8_t rgbRed;
+    uint8_t rgbReserved;
+};
+
+struct BitmapInfo {
+    BitmapInfoHeader bmiHeader;
+    ColourEntry bmiColors[1];
+};
+
+#endif
+
+static_assert(sizeof(BitmapRecord) == 24, "GetObjectA fills 24 bytes for a bitmap");
+static_assert(sizeof(BitmapInfo) == 44, "a header and one colour entry");
+
+constexpr uint32_t kBiRgb = 0;          // uncompressed
+constexpr uint32_t kDibRgbColors = 0;   // colour table holds RGB values
+
+// Same arguments, in the same order, and same results as the GDI32 functions.
+int GetObjectA(Bitmap bitmap, int size, void* buffer);
+DeviceContext CreateDCA(const char* driver, const char* device, const char* port,
+                        const void* mode);
+int DeleteDC(DeviceContext dc);
+int GetDIBits(DeviceContext dc, Bitmap bitmap, unsigned start, unsigned lines, void* bits,
+              BitmapInfo* info, unsigned usage);
+int SetDIBits(DeviceContext dc, Bitmap bitmap, unsigned start, unsigned lines, const void* bits,
+              const BitmapInfo* info, unsigned usage);
+Bitmap CreateBitmap(int width, int height, unsigned planes, unsigned bits_per_pixel,
+                    const void* bits);
+Bitmap CreateCompatibleBitmap(DeviceContext dc, int width, int height);
+int DeleteObject(Bitmap bitmap);
+
+}  // namespace quorvel::gdi
