@@ -40,6 +40,8 @@ int32_t PinnedPosition(int32_t at, int32_t source_size, int32_t result_size) {
     return static_cast<int32_t>(int64_t{at} * (source_size - 1) / (result_size - 1));
 }
 
+}  // namespace
+
 void FillNearest(const Image* image, int32_t width, int32_t height, Pixel* scratch) {
     Table table = AllocateTable(width, sizeof(int32_t));
     int32_t* columns = reinterpret_cast<int32_t*>(table.get());
@@ -114,6 +116,8 @@ void FillInterpolated(const Image* image, int32_t width, int32_t height, Pixel* 
         kernels.gather_row(top, source_column + blend_count, width - blend_count, out + blend_count);
     }
 }
+
+namespace {
 
 // Both resizes: the scratch array first (the size rule fails here, before anything is
 // computed), then the fill, then the result made from the scratch array. A source

@@ -16,4 +16,9 @@ Image* ResizeNearest(const Image* image, int32_t width, int32_t height);
 // copies one source pixel on the last source column or row.
 Image* ResizeInterpolated(const Image* image, int32_t width, int32_t height);
 
+// The fills behind the two resizes, for a source with pixels and a result of width x
+// height words (both at least 1) at out.
+void FillNearest(const Image* image, int32_t width, int32_t height, Pixel* out);
+void FillInterpolated(const Image* image, int32_t width, int32_t height, Pixel* out);
+
 }  // namespace quorvel
