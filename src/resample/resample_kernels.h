@@ -3,6 +3,7 @@
 // same words, bit for bit, for every input.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "cpu/cpu_features.h"
@@ -29,13 +30,22 @@ struct InterpolationRow {
     double dy_squared;    // dy * dy, exact
     int32_t count;        // result columns to blend, from column 0
     Pixel* out;
+    // The kernel's own work space for the pair of source rows, workspace_bytes_per_column
+    // times sw bytes, kept for the whole call. It still holds what the kernel put there
+    // for this pair of rows when same_rows_as_before is set. Null when the operation
+    // could not spare it; the kernel then works without.
+    void* workspace;
+    bool same_rows_as_before;
 };
 
 struct ResampleKernels {
     // out[x] = source_row[columns[x]] for x in [0, count).
     void (*gather_row)(const Pixel* source_row, const int32_t* columns, int32_t count, Pixel* out);
-    // Blends row.count result pixels; every source_column must be at most sw - 2.
+    // Blends row.count result pixels. Source columns never decrease along the row, and
+    // each is at most sw - 2.
     void (*blend_row)(const InterpolationRow& row);
+    // The work space blend_row needs per source column (0: none).
+    std::size_t workspace_bytes_per_column;
 };
 
 // The kernels of a level, or of the best lower level that has its own.

@@ -48,6 +48,6 @@ void BlendRowC(const InterpolationRow& row) {
 
 }  // namespace
 
-const ResampleKernels kResampleKernelsScalar = {GatherRowC, BlendRowC};
+const ResampleKernels kResampleKernelsScalar = {GatherRowC, BlendRowC, 0};
 
 }  // namespace quorvel

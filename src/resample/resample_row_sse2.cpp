@@ -78,6 +78,6 @@ void BlendRowSse2(const InterpolationRow& row) {
 
 }  // namespace
 
-const ResampleKernels kResampleKernelsSse2 = {GatherRowSse2, BlendRowSse2};
+const ResampleKernels kResampleKernelsSse2 = {GatherRowSse2, BlendRowSse2, 0};
 
 }  // namespace quorvel

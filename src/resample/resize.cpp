@@ -17,10 +17,9 @@ struct TableDeleter {
 };
 using Table = std::unique_ptr<unsigned char[], TableDeleter>;
 
-// A column table of count entries, released when the call ends. Its size is formed in
-// 64 bits so that no wrapped size reaches the allocator on 32-bit.
-Table AllocateTable(int32_t count, std::size_t bytes_per_entry) {
-    const uint64_t bytes = uint64_t(count) * bytes_per_entry;
+// The per-call tables, released when the call ends. The size is formed in 64 bits so
+// that no wrapped size reaches the allocator on 32-bit.
+Table AllocateTable(uint64_t bytes) {
     if (bytes > SIZE_MAX / 2) ThrowBadAllocation();
     return Table(static_cast<unsigned char*>(AllocateArrayBytes(static_cast<std::size_t>(bytes))));
 }
@@ -43,7 +42,7 @@ int32_t PinnedPosition(int32_t at, int32_t source_size, int32_t result_size) {
 }  // namespace
 
 void FillNearest(const Image* image, int32_t width, int32_t height, Pixel* scratch) {
-    Table table = AllocateTable(width, sizeof(int32_t));
+    Table table = AllocateTable(uint64_t(width) * sizeof(int32_t));
     int32_t* columns = reinterpret_cast<int32_t*>(table.get());
     for (int32_t x = 0; x < width; ++x) columns[x] = PinnedPosition(x, image->width, width);
 
@@ -64,10 +63,17 @@ void FillNearest(const Image* image, int32_t width, int32_t height, Pixel* scrat
 
 void FillInterpolated(const Image* image, int32_t width, int32_t height, Pixel* scratch) {
     const int32_t sw = image->width, sh = image->height;
-    Table table = AllocateTable(width, 2 * sizeof(double) + sizeof(int32_t));
+    const ResampleKernels& kernels = ResampleKernelsFor(BestKernelLevel());
+    // One block: the two fraction columns, the kernel's work space, the source columns.
+    // The work space is left out when it would take more memory than the result.
+    uint64_t workspace_bytes = uint64_t(sw) * kernels.workspace_bytes_per_column;
+    if (workspace_bytes > uint64_t(PixelCount(width, height)) * sizeof(Pixel)) workspace_bytes = 0;
+    Table table = AllocateTable(uint64_t(width) * (2 * sizeof(double) + sizeof(int32_t)) + workspace_bytes);
     double* fraction = reinterpret_cast<double*>(table.get());
     double* fraction_squared = fraction + width;
-    int32_t* source_column = reinterpret_cast<int32_t*>(fraction_squared + width);
+    void* workspace = workspace_bytes == 0 ? nullptr : static_cast<void*>(fraction_squared + width);
+    int32_t* source_column =
+        reinterpret_cast<int32_t*>(reinterpret_cast<unsigned char*>(fraction_squared + width) + workspace_bytes);
 
     // Column positions are the same in every row. Positions never decrease with x, so
     // the columns that fall on the last source column (edge copies) are a suffix.
@@ -85,7 +91,7 @@ void FillInterpolated(const Image* image, int32_t width, int32_t height, Pixel* 
         if (ix < sw - 1) blend_count = x + 1;
     }
 
-    const ResampleKernels& kernels = ResampleKernelsFor(BestKernelLevel());
+    int32_t blended_iy = -1;  // the source row pair the work space holds
     float previous_fy = -1.0f;
     for (int32_t y = 0; y < height; ++y) {
         // sh - 1 and H - 1 enter exactly, not through single precision.
@@ -111,8 +117,11 @@ void FillInterpolated(const Image* image, int32_t width, int32_t height, Pixel* 
                                       double(dy),
                                       double(dy) * double(dy),
                                       blend_count,
-                                      out};
+                                      out,
+                                      workspace,
+                                      iy == blended_iy};
         kernels.blend_row(row);
+        blended_iy = iy;
         kernels.gather_row(top, source_column + blend_count, width - blend_count, out + blend_count);
     }
 }

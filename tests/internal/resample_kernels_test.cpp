@@ -2,6 +2,7 @@
 // whole resizes; fixed seeds, so a failure reruns the same way.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <vector>
@@ -86,20 +87,31 @@ TEST(ResampleKernels, BlendMatchesReference) {
             const std::vector<Pixel> top = RandomRow(rng, sw), bottom = RandomRow(rng, sw);
             std::vector<int32_t> column(static_cast<size_t>(count));
             std::vector<double> dx(static_cast<size_t>(count)), dxdx(static_cast<size_t>(count));
+            // Half the rows spread over the whole source row (as when shrinking), half
+            // crowd into few source columns (as when enlarging).
+            const int32_t widest = i % 2 == 0 ? sw - 2 : std::min(sw - 2, count / 3);
             for (int32_t x = 0; x < count; ++x) {
-                column[x] = rng.Range(0, sw - 2);
+                column[x] = rng.Range(0, widest);
                 const float f = RandomFraction(rng);
                 dx[x] = f;
                 dxdx[x] = double(f) * double(f);
             }
-            const float dy = RandomFraction(rng);
+            std::sort(column.begin(), column.end());  // as the mapping gives them
+            // The same pair of rows twice, at two row fractions: the second time the
+            // kernel may reuse what it prepared for the first.
+            std::vector<unsigned char> workspace(size_t(sw) * kernels.workspace_bytes_per_column + 1);
             std::vector<Pixel> want(size_t(count) + 1, 0xDEADBEEF), got = want;
-            InterpolationRow row = {top.data(), bottom.data(), {column.data(), dx.data(), dxdx.data()},
-                                    double(dy), double(dy) * double(dy), count, want.data()};
-            kResampleKernelsScalar.blend_row(row);
-            row.out = got.data();
-            kernels.blend_row(row);
-            ASSERT_EQ(got, want) << KernelLevelName(level) << " case " << i;
+            for (bool again : {false, true}) {
+                const float dy = RandomFraction(rng);
+                InterpolationRow row = {top.data(), bottom.data(), {column.data(), dx.data(), dxdx.data()},
+                                        double(dy), double(dy) * double(dy), count, want.data(), nullptr, false};
+                kResampleKernelsScalar.blend_row(row);
+                row.out = got.data();
+                row.workspace = i % 5 == 0 ? nullptr : workspace.data();
+                row.same_rows_as_before = again;
+                kernels.blend_row(row);
+                ASSERT_EQ(got, want) << KernelLevelName(level) << " case " << i << (again ? ", again" : "");
+            }
         }
     }
 }
