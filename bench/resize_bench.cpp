@@ -154,7 +154,17 @@ void RegisterPair(const Pair& pair) {
     }
 }
 
+// glibc returns large blocks to the system until a freed block raises its thresholds;
+// a host that has released one large image is past that point. Reaching it here keeps
+// the figures from depending on which benchmarks ran before.
+void SettleTheAllocator() {
+    char* volatile block = new char[size_t(3840) * 2160 * 4];
+    block[0] = 1;
+    delete[] block;
+}
+
 const Registrar registrar([] {
+    SettleTheAllocator();
     cv::setNumThreads(1);
     for (const Pair& pair : kPairs) RegisterPair(pair);
 });
