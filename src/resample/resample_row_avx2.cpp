@@ -14,12 +14,17 @@ namespace quorvel {
 
 namespace {
 
+// Eight plain loads per eight pixels, put together in registers: on the processors
+// measured, the gather instruction was slower than this.
 void GatherRowAvx2(const Pixel* source_row, const int32_t* columns, int32_t count, Pixel* out) {
-    const int* base = reinterpret_cast<const int*>(source_row);
     int32_t x = 0;
     for (; x + 8 <= count; x += 8) {
-        const __m256i index = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(columns + x));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_i32gather_epi32(base, index, 4));
+        const __m256i v = _mm256_setr_epi32(
+            static_cast<int>(source_row[columns[x]]), static_cast<int>(source_row[columns[x + 1]]),
+            static_cast<int>(source_row[columns[x + 2]]), static_cast<int>(source_row[columns[x + 3]]),
+            static_cast<int>(source_row[columns[x + 4]]), static_cast<int>(source_row[columns[x + 5]]),
+            static_cast<int>(source_row[columns[x + 6]]), static_cast<int>(source_row[columns[x + 7]]));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), v);
     }
     for (; x < count; ++x) out[x] = source_row[columns[x]];
 }
