@@ -207,6 +207,31 @@ TEST(Resize, OtherModesGiveNull) {
     }
 }
 
+// Axes whose products pass 2^31 (point sampling) or whose positions pass 2^24 and round
+// beyond the last source column or row (interpolated) still read inside the source,
+// and still pin the last result to the last source pixel.
+TEST(Resize, LongAxesStayInsideTheSource) {
+    struct Case {
+        int32_t sw, sh, w, h, mode;
+    };
+    const Case cases[] = {
+        {65537, 1, 32769, 1, kNearest},          // (W - 1) * (sw - 1) = 2^31
+        {1, 65537, 1, 32769, kNearest},
+        {(1 << 24) + 4, 1, 2, 1, kInterpolated},  // float(sw - 1) = sw
+        {1, (1 << 24) + 4, 1, 2, kInterpolated},  // fy rounds to sh
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.sw << "x" << c.sh << " to " << c.w << "x" << c.h);
+        Pixels source(size_t(c.sw) * size_t(c.sh));
+        for (size_t i = 0; i < source.size(); ++i) source[i] = Pixel(i * 2654435761u);
+        const Pixels result = ResizedPixels(source, c.sw, c.sh, c.w, c.h, c.mode);
+        ASSERT_EQ(result.size(), size_t(c.w) * size_t(c.h));
+        EXPECT_EQ(result.front(), source.front());
+        EXPECT_EQ(result.back(), source.back());
+        EXPECT_EQ(result, Model(source, c.sw, c.sh, c.w, c.h, c.mode));
+    }
+}
+
 // Random sizes, with 1, 2, odd and lopsided ones, up and down: both modes match the
 // per-pixel model, and mode 1 matches the plain export.
 TEST(Resize, MatchesThePerPixelModel) {
