@@ -1,0 +1,52 @@
+// The resize fills (column tables and row kernels at the best level, over a whole
+// image, into a buffer kept from run to run), and beside them the whole exported calls,
+// whose large allocations cost far more under Wine.
+#include <memory>
+#include <vector>
+
+#include "image/image.h"
+#include "kernel_speed.h"
+#include "resample/resize.h"
+
+namespace quorvel_kernel_speed {
+namespace {
+
+struct Pair {
+    int32_t sw, sh, w, h;
+};
+
+std::string Name(const Pair& p) {
+    return std::to_string(p.sw) + "x" + std::to_string(p.sh) + "->" + std::to_string(p.w) + "x" + std::to_string(p.h);
+}
+
+const Registrar registrar([] {
+    for (const Pair& pair : {Pair{1920, 1080, 1280, 720}, Pair{640, 480, 1920, 1080}, Pair{1920, 1080, 3840, 2160}}) {
+        std::vector<Pixel> pixels(size_t(pair.sw) * pair.sh);
+        uint32_t state = 12345;
+        for (auto& p : pixels) p = state = state * 1664525u + 1013904223u;
+        auto source = std::shared_ptr<Image>(quorvel::CreateImage(pixels.data(), pair.sw, pair.sh), quorvel::DestroyImage);
+        auto out = std::make_shared<std::vector<Pixel>>(size_t(pair.w) * pair.h);
+        const int64_t count = int64_t{pair.w} * pair.h;
+        AddCase("resize-nearest-kernels/" + Name(pair), count, [=] {
+            quorvel::FillNearest(source.get(), pair.w, pair.h, out->data());
+            Consume(out->data());
+        });
+        AddCase("resize-interpolated-kernels/" + Name(pair), count, [=] {
+            quorvel::FillInterpolated(source.get(), pair.w, pair.h, out->data());
+            Consume(out->data());
+        });
+        AddCase("resize-nearest-call/" + Name(pair), count, [=] {
+            Image* result = Quorvel_ResizeEx(source.get(), pair.w, pair.h, QUORVEL_RESIZE_NEAREST);
+            Consume(result->pixels);
+            Quorvel_Destroy(result);
+        });
+        AddCase("resize-interpolated-call/" + Name(pair), count, [=] {
+            Image* result = Quorvel_ResizeEx(source.get(), pair.w, pair.h, QUORVEL_RESIZE_INTERPOLATED);
+            Consume(result->pixels);
+            Quorvel_Destroy(result);
+        });
+    }
+});
+
+}  // namespace
+}  // namespace quorvel_kernel_speed
