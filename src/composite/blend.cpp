@@ -1,0 +1,18 @@
+// Quorvel_AlphaBlend: premultiplied source-over of a placed source, through BlendTable.
+#include "composite/blend_table.h"
+#include "composite/composite_kernels.h"
+#include "composite/placement.h"
+
+extern "C" void QUORVEL_CALL Quorvel_AlphaBlend(const Image* source, Image* destination, int32_t x,
+                                                int32_t y) {
+    using namespace quorvel;
+    // The first blend fills the table whatever its arguments.
+    EnsureBlendTable();
+    const ClippedRectangle rectangle = ClipPlacement(source, destination, x, y);
+    if (rectangle.Empty()) return;
+    const PlacedRuns placed = PlaceRuns(source, destination, rectangle);
+    // Reads that must see this call's writes take the pixel-by-pixel walk.
+    const KernelLevel level =
+        placed.overlap == PlacementOverlap::kReadsOwnWrites ? KernelLevel::kScalar : BestKernelLevel();
+    WalkRuns(placed, CompositeKernelsFor(level).blend);
+}

@@ -1,0 +1,40 @@
+// The compositing row kernels, one table per instruction-set level. The scalar table is
+// the oracle; the SIMD tables must give the same bytes for every input.
+//
+// Every kernel walks its row forward and loads each block before it stores it, never
+// rereading what it has written. So a kernel may also run on a row whose destination
+// lies at or before its source in the same array: each read then still sees the
+// original pixel, exactly as a pixel-by-pixel forward walk would.
+#pragma once
+
+#include <cstddef>
+
+#include "cpu/cpu_features.h"
+#include "quorvel.h"
+
+namespace quorvel {
+
+struct CompositeKernels {
+    KernelLevel level;
+    // destination[i] = source[i], whole words.
+    void (*copy)(const Pixel* source, Pixel* destination, std::size_t count);
+    // The same result as copy, writing around the caches: for copies much larger than
+    // the caches, and only where source and destination are different arrays.
+    void (*copy_streaming)(const Pixel* source, Pixel* destination, std::size_t count);
+    // destination[i] = source[i] over destination[i], premultiplied source-over through
+    // BlendTable (which must be filled first).
+    void (*blend)(const Pixel* source, Pixel* destination, std::size_t count);
+    // Exchanges rows a and b (count pixels each, not overlapping); scratch holds count
+    // pixels and may be used for the exchange.
+    void (*swap_rows)(Pixel* a, Pixel* b, Pixel* scratch, std::size_t count);
+};
+
+// The table for level, or for the best lower level that exists.
+const CompositeKernels& CompositeKernelsFor(KernelLevel level);
+
+// Defined beside each level's kernels.
+extern const CompositeKernels kCompositeKernelsC;
+extern const CompositeKernels kCompositeKernelsSse2;
+extern const CompositeKernels kCompositeKernelsAvx2;
+
+}  // namespace quorvel
