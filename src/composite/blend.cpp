@@ -3,6 +3,11 @@
 #include "composite/composite_kernels.h"
 #include "composite/placement.h"
 
+namespace {
+// Above this many pixels the two images no longer fit the second-level cache together.
+constexpr std::size_t kLargeBlendPixels = std::size_t{1} << 17;
+}  // namespace
+
 extern "C" void QUORVEL_CALL Quorvel_AlphaBlend(const Image* source, Image* destination, int32_t x,
                                                 int32_t y) {
     using namespace quorvel;
@@ -14,5 +19,7 @@ extern "C" void QUORVEL_CALL Quorvel_AlphaBlend(const Image* source, Image* dest
     // Reads that must see this call's writes take the pixel-by-pixel walk.
     const KernelLevel level =
         placed.overlap == PlacementOverlap::kReadsOwnWrites ? KernelLevel::kScalar : BestKernelLevel();
-    WalkRuns(placed, CompositeKernelsFor(level).blend);
+    const CompositeKernels& kernels = CompositeKernelsFor(level);
+    const std::size_t pixels = placed.count * static_cast<std::size_t>(placed.runs);
+    WalkRuns(placed, pixels > kLargeBlendPixels ? kernels.blend_large : kernels.blend);
 }

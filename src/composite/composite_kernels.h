@@ -24,6 +24,10 @@ struct CompositeKernels {
     // destination[i] = source[i] over destination[i], premultiplied source-over through
     // BlendTable (which must be filled first).
     void (*blend)(const Pixel* source, Pixel* destination, std::size_t count);
+    // The same result as blend, for blends far larger than the caches: there a
+    // mispredicted shortcut stalls the stream of memory reads, so every pixel takes the
+    // arithmetic.
+    void (*blend_large)(const Pixel* source, Pixel* destination, std::size_t count);
     // Exchanges rows a and b (count pixels each, not overlapping); scratch holds count
     // pixels and may be used for the exchange.
     void (*swap_rows)(Pixel* a, Pixel* b, Pixel* scratch, std::size_t count);

@@ -46,6 +46,6 @@ void SwapRows(Pixel* a, Pixel* b, Pixel* scratch, std::size_t count) {
 }  // namespace
 
 const CompositeKernels kCompositeKernelsC = {KernelLevel::kScalar, CopyRow, CopyRow, BlendRow,
-                                             SwapRows};
+                                             BlendRow, SwapRows};
 
 }  // namespace quorvel

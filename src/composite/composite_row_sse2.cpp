@@ -68,6 +68,14 @@ __m128i Blend(__m128i s, __m128i d) {
     return _mm_adds_epu8(s, _mm_or_si128(blue_red, green_alpha));
 }
 
+// Every pixel through the arithmetic: for blends beyond the caches (see the header).
+void BlendRowPlain(const Pixel* source, Pixel* destination, std::size_t count) {
+    std::size_t i = 0;
+    for (; i + 4 <= count; i += 4) Store(destination + i, Blend(Load(source + i), Load(destination + i)));
+    for (; i < count; ++i) StoreOne(destination + i, Blend(LoadOne(source + i), LoadOne(destination + i)));
+}
+
+// For blends that fit the caches: uniform groups of pixels skip the arithmetic.
 void BlendRow(const Pixel* source, Pixel* destination, std::size_t count) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i ones = _mm_set1_epi32(-1);
@@ -83,7 +91,7 @@ void BlendRow(const Pixel* source, Pixel* destination, std::size_t count) {
         }
         Store(destination + i, Blend(s, Load(destination + i)));
     }
-    for (; i < count; ++i) StoreOne(destination + i, Blend(LoadOne(source + i), LoadOne(destination + i)));
+    BlendRowPlain(source + i, destination + i, count - i);
 }
 
 void SwapRows(Pixel* a, Pixel* b, Pixel*, std::size_t count) {
@@ -108,6 +116,6 @@ void SwapRows(Pixel* a, Pixel* b, Pixel*, std::size_t count) {
 }  // namespace
 
 const CompositeKernels kCompositeKernelsSse2 = {KernelLevel::kSse2, CopyRow, CopyRowStreaming,
-                                                BlendRow, SwapRows};
+                                                BlendRow, BlendRowPlain, SwapRows};
 
 }  // namespace quorvel

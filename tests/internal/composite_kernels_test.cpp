@@ -15,6 +15,10 @@ using quorvel_test::Rng;
 namespace {
 
 using Pixels = std::vector<Pixel>;
+using RowKernel = void (*CompositeKernels::*)(const Pixel*, Pixel*, size_t);
+
+// The blend with shortcuts and the one without must both be the table's blend.
+const RowKernel kBlends[] = {&CompositeKernels::blend, &CompositeKernels::blend_large};
 
 const KernelLevel kAllLevels[] = {KernelLevel::kScalar, KernelLevel::kSse2, KernelLevel::kAvx2};
 
@@ -138,14 +142,16 @@ TEST(BlendTable, EntriesAreTheTruncatedProducts) {
 TEST(BlendKernels, AllTablePairsMatchTheTable) {
     EnsureBlendTable();
     ForEachSupportedLevel([](const CompositeKernels& kernels) {
-        for (uint32_t a = 0; a < 256; ++a) {
-            const Pixels source(256, Argb(a, 0, 0, 0));
-            Pixels row(256);
-            for (uint32_t c = 0; c < 256; ++c) row[c] = Argb(c, c, c, c);
-            kernels.blend(source.data(), row.data(), row.size());
-            for (uint32_t c = 0; c < 256; ++c) {
-                const uint32_t t = BlendTable[a][c];
-                ASSERT_EQ(row[c], Argb(a + t, t, t, t)) << "[" << a << "][" << c << "]";
+        for (RowKernel blend : kBlends) {
+            for (uint32_t a = 0; a < 256; ++a) {
+                const Pixels source(256, Argb(a, 0, 0, 0));
+                Pixels row(256);
+                for (uint32_t c = 0; c < 256; ++c) row[c] = Argb(c, c, c, c);
+                (kernels.*blend)(source.data(), row.data(), row.size());
+                for (uint32_t c = 0; c < 256; ++c) {
+                    const uint32_t t = BlendTable[a][c];
+                    ASSERT_EQ(row[c], Argb(a + t, t, t, t)) << "[" << a << "][" << c << "]";
+                }
             }
         }
     });
@@ -161,11 +167,14 @@ TEST(BlendKernels, RandomRowsMatchTheOracle) {
             for (size_t skew = 0; skew < 8; skew += (width > 100 ? 3 : 1)) {
                 const Pixels source = MixedPixels(rng, width);
                 const Pixels destination = MixedPixels(rng, width);
-                GuardedRow expected(destination, skew), actual(destination, skew);
+                GuardedRow expected(destination, skew);
                 const GuardedRow from(source, (skew * 5) % 8);
                 Oracle().blend(source.data(), expected.data(), width);
-                kernels.blend(from.buffer.data() + from.start, actual.data(), width);
-                ASSERT_EQ(actual.buffer, expected.buffer) << "width " << width << " skew " << skew;
+                for (RowKernel blend : kBlends) {
+                    GuardedRow actual(destination, skew);
+                    (kernels.*blend)(from.buffer.data() + from.start, actual.data(), width);
+                    ASSERT_EQ(actual.buffer, expected.buffer) << "width " << width << " skew " << skew;
+                }
             }
         }
     });
@@ -216,7 +225,8 @@ TEST(RowKernels, DestinationBeforeSourceInOneRow) {
         for (size_t width : {1, 3, 8, 9, 17, 40, 70, 301}) {
             for (size_t shift = 0; shift <= 40; ++shift) {
                 const Pixels start = MixedPixels(rng, width + shift);
-                for (auto pick : {&CompositeKernels::copy, &CompositeKernels::blend}) {
+                for (RowKernel pick : {&CompositeKernels::copy, &CompositeKernels::blend,
+                                       &CompositeKernels::blend_large}) {
                     Pixels expected = start, actual = start;
                     (Oracle().*pick)(expected.data() + shift, expected.data(), width);
                     (kernels.*pick)(actual.data() + shift, actual.data(), width);
