@@ -9,6 +9,7 @@
 #include <libyuv/planar_functions.h>
 #include <pixman.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <opencv2/core.hpp>
@@ -91,29 +92,48 @@ SharedPixman SharedWrap(Pixel* pixels, Size size) {
 }
 
 // ---------------------------------------------------------------- limits
+// Each written the way the fastest kernel would be: stores aligned to 32 bytes after a
+// short head, four vectors a step.
+
+size_t AlignedHead(const Pixel* p, size_t count) {
+    const size_t past = (reinterpret_cast<uintptr_t>(p) / sizeof(Pixel)) & 7;
+    return past == 0 ? 0 : std::min(count, 8 - past);
+}
+
+__attribute__((target("avx2"))) __m256i Load(const Pixel* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
 
 __attribute__((target("avx2"))) void TwoReadsOneWrite(const Pixel* a, Pixel* b, size_t count) {
-    for (size_t i = 0; i + 8 <= count; i += 8) {
-        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i));
-        const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(b + i), _mm256_or_si256(x, y));
+    size_t i = AlignedHead(b, count);
+    for (size_t k = 0; k < i; ++k) b[k] |= a[k];
+    for (; i + 32 <= count; i += 32) {
+        __m256i v[4];
+        for (int k = 0; k < 4; ++k) v[k] = _mm256_or_si256(Load(a + i + 8 * k), Load(b + i + 8 * k));
+        for (int k = 0; k < 4; ++k) _mm256_store_si256(reinterpret_cast<__m256i*>(b + i + 8 * k), v[k]);
     }
+    for (; i < count; ++i) b[i] |= a[i];
 }
 
 __attribute__((target("avx2"))) void OneReadOneWriteInPlace(Pixel* a, size_t count) {
     const __m256i ones = _mm256_set1_epi32(-1);
-    for (size_t i = 0; i + 8 <= count; i += 8) {
-        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(a + i), _mm256_xor_si256(x, ones));
+    size_t i = AlignedHead(a, count);
+    for (size_t k = 0; k < i; ++k) a[k] = ~a[k];
+    for (; i + 32 <= count; i += 32) {
+        __m256i v[4];
+        for (int k = 0; k < 4; ++k) v[k] = _mm256_xor_si256(Load(a + i + 8 * k), ones);
+        for (int k = 0; k < 4; ++k) _mm256_store_si256(reinterpret_cast<__m256i*>(a + i + 8 * k), v[k]);
     }
+    for (; i < count; ++i) a[i] = ~a[i];
 }
 
 __attribute__((target("avx2"))) void StreamingCopy(const Pixel* from, Pixel* to, size_t count) {
-    size_t i = 0;
-    for (; i < count && (reinterpret_cast<uintptr_t>(to + i) & 31) != 0; ++i) to[i] = from[i];
-    for (; i + 8 <= count; i += 8) {
-        _mm256_stream_si256(reinterpret_cast<__m256i*>(to + i),
-                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i)));
+    size_t i = AlignedHead(to, count);
+    for (size_t k = 0; k < i; ++k) to[k] = from[k];
+    for (; i + 32 <= count; i += 32) {
+        __m256i v[4];
+        for (int k = 0; k < 4; ++k) v[k] = Load(from + i + 8 * k);
+        for (int k = 0; k < 4; ++k) _mm256_stream_si256(reinterpret_cast<__m256i*>(to + i + 8 * k), v[k]);
     }
     for (; i < count; ++i) to[i] = from[i];
     _mm_sfence();

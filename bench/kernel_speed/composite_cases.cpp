@@ -62,10 +62,8 @@ void AddCases(const std::string& size, int32_t width, int32_t height) {
         Consume(destination->data());
     });
     AddCase("composite-flip/" + size, n, [=] {
-        uint32_t* p = destination->data();
-        for (int32_t i = 0; i < height / 2; ++i)
-            k.swap_rows(p + int64_t{i} * width, p + int64_t{height - 1 - i} * width, scratch->data(), size_t(width));
-        Consume(p);
+        k.reverse_rows(destination->data(), size_t(width), size_t(height), scratch->data());
+        Consume(destination->data());
     });
 }
 

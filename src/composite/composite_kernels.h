@@ -28,9 +28,10 @@ struct CompositeKernels {
     // mispredicted shortcut stalls the stream of memory reads, so every pixel takes the
     // arithmetic.
     void (*blend_large)(const Pixel* source, Pixel* destination, std::size_t count);
-    // Exchanges rows a and b (count pixels each, not overlapping); scratch holds count
-    // pixels and may be used for the exchange.
-    void (*swap_rows)(Pixel* a, Pixel* b, Pixel* scratch, std::size_t count);
+    // Reverses the order of height rows of width pixels each (rows back to back from
+    // pixels): rows i and height - 1 - i change places, from the outside in. scratch
+    // holds width pixels and may be used for the exchanges.
+    void (*reverse_rows)(Pixel* pixels, std::size_t width, std::size_t height, Pixel* scratch);
 };
 
 // The table for level, or for the best lower level that exists.

@@ -14,8 +14,18 @@ namespace {
 __m256i Load(const Pixel* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
 void Store(Pixel* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
 
+// How many of count pixels come before p reaches a 32-byte boundary (at most 7). Arrays
+// are often only 16-byte aligned, and then every other 32-byte access would split a
+// cache line: that halves the speed of a swap and slows the others.
+std::size_t Head(const Pixel* p, std::size_t count) {
+    const std::size_t past = (reinterpret_cast<uintptr_t>(p) / sizeof(Pixel)) & 7;
+    const std::size_t head = past == 0 ? 0 : 8 - past;
+    return head < count ? head : count;
+}
+
 void CopyRow(const Pixel* source, Pixel* destination, std::size_t count) {
     std::size_t i = 0;
+    for (const std::size_t head = Head(destination, count); i < head; ++i) destination[i] = source[i];
     // All four loads of a group come before its stores (see the header).
     for (; i + 32 <= count; i += 32) {
         const __m256i v0 = Load(source + i);
@@ -34,9 +44,7 @@ void CopyRow(const Pixel* source, Pixel* destination, std::size_t count) {
 void CopyRowStreaming(const Pixel* source, Pixel* destination, std::size_t count) {
     std::size_t i = 0;
     // Streaming stores need 32-byte aligned destinations.
-    for (; i < count && (reinterpret_cast<uintptr_t>(destination + i) & 31) != 0; ++i) {
-        destination[i] = source[i];
-    }
+    for (const std::size_t head = Head(destination, count); i < head; ++i) destination[i] = source[i];
     for (; i + 32 <= count; i += 32) {
         const __m256i v0 = Load(source + i);
         const __m256i v1 = Load(source + i + 8);
@@ -74,10 +82,8 @@ __m256i Blend(__m256i s, __m256i d) {
 }
 
 // Every pixel through the arithmetic, eight a step, the last one to seven through a
-// masked load and store. No shortcuts, so every branch is predictable and the processor
-// keeps fetching ahead in memory: beyond the caches that is worth more than the work a
-// shortcut saves.
-void BlendRowPlain(const Pixel* source, Pixel* destination, std::size_t count) {
+// masked load and store.
+void BlendEights(const Pixel* source, Pixel* destination, std::size_t count) {
     std::size_t i = 0;
     for (; i + 8 <= count; i += 8) Store(destination + i, Blend(Load(source + i), Load(destination + i)));
     if (i < count) {
@@ -110,13 +116,31 @@ void BlendGroup(const Pixel* source, Pixel* destination) {
 // For blends that fit the caches: uniform groups of pixels skip the arithmetic.
 void BlendRow(const Pixel* source, Pixel* destination, std::size_t count) {
     constexpr std::size_t kGroup = 32;
-    std::size_t i = 0;
+    std::size_t i = Head(destination, count);
+    BlendEights(source, destination, i);
     for (; count - i >= kGroup; i += kGroup) BlendGroup(source + i, destination + i);
-    BlendRowPlain(source + i, destination + i, count - i);
+    BlendEights(source + i, destination + i, count - i);
 }
 
-void SwapRows(Pixel* a, Pixel* b, Pixel*, std::size_t count) {
-    std::size_t i = 0;
+// No shortcuts, so every branch is predictable and the processor keeps fetching ahead in
+// memory: beyond the caches that is worth more than the work a shortcut saves.
+void BlendRowPlain(const Pixel* source, Pixel* destination, std::size_t count) {
+    const std::size_t head = Head(destination, count);
+    BlendEights(source, destination, head);
+    BlendEights(source + head, destination + head, count - head);
+}
+
+void SwapPixels(Pixel* a, Pixel* b, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const Pixel p = a[i];
+        a[i] = b[i];
+        b[i] = p;
+    }
+}
+
+void SwapRows(Pixel* a, Pixel* b, std::size_t count) {
+    std::size_t i = Head(a, count);
+    SwapPixels(a, b, i);
     for (; i + 16 <= count; i += 16) {
         const __m256i a0 = Load(a + i);
         const __m256i a1 = Load(a + i + 8);
@@ -127,16 +151,20 @@ void SwapRows(Pixel* a, Pixel* b, Pixel*, std::size_t count) {
         Store(b + i, a0);
         Store(b + i + 8, a1);
     }
-    for (; i < count; ++i) {
-        const Pixel p = a[i];
-        a[i] = b[i];
-        b[i] = p;
-    }
+    SwapPixels(a + i, b + i, count - i);
+}
+
+// The pairs are exchanged through registers; the scratch row is not needed.
+void ReverseRows(Pixel* pixels, std::size_t width, std::size_t height, Pixel*) {
+    if (height < 2) return;
+    Pixel* top = pixels;
+    Pixel* bottom = pixels + (height - 1) * width;
+    for (std::size_t i = 0; i < height / 2; ++i, top += width, bottom -= width) SwapRows(top, bottom, width);
 }
 
 }  // namespace
 
 const CompositeKernels kCompositeKernelsAvx2 = {KernelLevel::kAvx2, CopyRow, CopyRowStreaming,
-                                                BlendRow, BlendRowPlain, SwapRows};
+                                                BlendRow, BlendRowPlain, ReverseRows};
 
 }  // namespace quorvel

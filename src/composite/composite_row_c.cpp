@@ -34,18 +34,23 @@ void BlendRow(const Pixel* source, Pixel* destination, std::size_t count) {
     }
 }
 
-// Three whole-row copies through the scratch row: a into scratch, b over a, scratch
-// over b.
-void SwapRows(Pixel* a, Pixel* b, Pixel* scratch, std::size_t count) {
-    const std::size_t bytes = count * sizeof(Pixel);
-    std::memcpy(scratch, a, bytes);
-    std::memcpy(a, b, bytes);
-    std::memcpy(b, scratch, bytes);
+// For i = 0 .. height / 2 - 1, rows i and height - 1 - i change places by three whole-row
+// copies through the scratch row: row i into scratch, the other row over row i, scratch
+// over the other row.
+void ReverseRows(Pixel* pixels, std::size_t width, std::size_t height, Pixel* scratch) {
+    const std::size_t bytes = width * sizeof(Pixel);
+    for (std::size_t i = 0; i < height / 2; ++i) {
+        Pixel* row = pixels + i * width;
+        Pixel* mirror = pixels + (height - 1 - i) * width;
+        std::memcpy(scratch, row, bytes);
+        std::memcpy(row, mirror, bytes);
+        std::memcpy(mirror, scratch, bytes);
+    }
 }
 
 }  // namespace
 
 const CompositeKernels kCompositeKernelsC = {KernelLevel::kScalar, CopyRow, CopyRow, BlendRow,
-                                             BlendRow, SwapRows};
+                                             BlendRow, ReverseRows};
 
 }  // namespace quorvel

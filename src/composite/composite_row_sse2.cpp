@@ -14,8 +14,17 @@ void Store(Pixel* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p)
 __m128i LoadOne(const Pixel* p) { return _mm_cvtsi32_si128(static_cast<int>(*p)); }
 void StoreOne(Pixel* p, __m128i v) { *p = static_cast<Pixel>(_mm_cvtsi128_si32(v)); }
 
+// How many of count pixels come before p reaches a 16-byte boundary (at most 3), so
+// that the stores after them never split a cache line.
+std::size_t Head(const Pixel* p, std::size_t count) {
+    const std::size_t past = (reinterpret_cast<uintptr_t>(p) / sizeof(Pixel)) & 3;
+    const std::size_t head = past == 0 ? 0 : 4 - past;
+    return head < count ? head : count;
+}
+
 void CopyRow(const Pixel* source, Pixel* destination, std::size_t count) {
     std::size_t i = 0;
+    for (const std::size_t head = Head(destination, count); i < head; ++i) destination[i] = source[i];
     // All four loads of a group come before its stores (see the header).
     for (; i + 16 <= count; i += 16) {
         const __m128i v0 = Load(source + i);
@@ -34,9 +43,7 @@ void CopyRow(const Pixel* source, Pixel* destination, std::size_t count) {
 void CopyRowStreaming(const Pixel* source, Pixel* destination, std::size_t count) {
     std::size_t i = 0;
     // Streaming stores need 16-byte aligned destinations.
-    for (; i < count && (reinterpret_cast<uintptr_t>(destination + i) & 15) != 0; ++i) {
-        destination[i] = source[i];
-    }
+    for (const std::size_t head = Head(destination, count); i < head; ++i) destination[i] = source[i];
     for (; i + 16 <= count; i += 16) {
         const __m128i v0 = Load(source + i);
         const __m128i v1 = Load(source + i + 4);
@@ -71,6 +78,9 @@ __m128i Blend(__m128i s, __m128i d) {
 // Every pixel through the arithmetic: for blends beyond the caches (see the header).
 void BlendRowPlain(const Pixel* source, Pixel* destination, std::size_t count) {
     std::size_t i = 0;
+    for (const std::size_t head = Head(destination, count); i < head; ++i) {
+        StoreOne(destination + i, Blend(LoadOne(source + i), LoadOne(destination + i)));
+    }
     for (; i + 4 <= count; i += 4) Store(destination + i, Blend(Load(source + i), Load(destination + i)));
     for (; i < count; ++i) StoreOne(destination + i, Blend(LoadOne(source + i), LoadOne(destination + i)));
 }
@@ -80,6 +90,9 @@ void BlendRow(const Pixel* source, Pixel* destination, std::size_t count) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i ones = _mm_set1_epi32(-1);
     std::size_t i = 0;
+    for (const std::size_t head = Head(destination, count); i < head; ++i) {
+        StoreOne(destination + i, Blend(LoadOne(source + i), LoadOne(destination + i)));
+    }
     for (; i + 4 <= count; i += 4) {
         const __m128i s = Load(source + i);
         // All four transparent and black: the destination stays as it is.
@@ -94,8 +107,17 @@ void BlendRow(const Pixel* source, Pixel* destination, std::size_t count) {
     BlendRowPlain(source + i, destination + i, count - i);
 }
 
-void SwapRows(Pixel* a, Pixel* b, Pixel*, std::size_t count) {
-    std::size_t i = 0;
+void SwapPixels(Pixel* a, Pixel* b, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const Pixel p = a[i];
+        a[i] = b[i];
+        b[i] = p;
+    }
+}
+
+void SwapRows(Pixel* a, Pixel* b, std::size_t count) {
+    std::size_t i = Head(a, count);
+    SwapPixels(a, b, i);
     for (; i + 8 <= count; i += 8) {
         const __m128i a0 = Load(a + i);
         const __m128i a1 = Load(a + i + 4);
@@ -106,16 +128,20 @@ void SwapRows(Pixel* a, Pixel* b, Pixel*, std::size_t count) {
         Store(b + i, a0);
         Store(b + i + 4, a1);
     }
-    for (; i < count; ++i) {
-        const Pixel p = a[i];
-        a[i] = b[i];
-        b[i] = p;
-    }
+    SwapPixels(a + i, b + i, count - i);
+}
+
+// The pairs are exchanged through registers; the scratch row is not needed.
+void ReverseRows(Pixel* pixels, std::size_t width, std::size_t height, Pixel*) {
+    if (height < 2) return;
+    Pixel* top = pixels;
+    Pixel* bottom = pixels + (height - 1) * width;
+    for (std::size_t i = 0; i < height / 2; ++i, top += width, bottom -= width) SwapRows(top, bottom, width);
 }
 
 }  // namespace
 
 const CompositeKernels kCompositeKernelsSse2 = {KernelLevel::kSse2, CopyRow, CopyRowStreaming,
-                                                BlendRow, BlendRowPlain, SwapRows};
+                                                BlendRow, BlendRowPlain, ReverseRows};
 
 }  // namespace quorvel

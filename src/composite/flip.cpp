@@ -10,13 +10,7 @@ extern "C" void QUORVEL_CALL Quorvel_FlipHorizontal(Image* image) {
     const PixelArray scratch = AllocatePixelArray(image->width, 1);
     const int32_t width = image->width, height = image->height;
     if (width == 0 || height < 2) return;
-    const CompositeKernels& kernels = CompositeKernelsFor(BestKernelLevel());
-    Pixel* top = image->pixels;
-    Pixel* bottom = image->pixels + static_cast<std::ptrdiff_t>(height - 1) * width;
     // Pairs from the outside in; an odd height leaves the middle row where it is.
-    for (int32_t i = 0; i < height / 2; ++i) {
-        kernels.swap_rows(top, bottom, scratch.get(), static_cast<std::size_t>(width));
-        top += width;
-        bottom -= width;
-    }
+    CompositeKernelsFor(BestKernelLevel())
+        .reverse_rows(image->pixels, static_cast<std::size_t>(width), static_cast<std::size_t>(height), scratch.get());
 }

@@ -201,17 +201,18 @@ TEST(CopyKernels, RandomRowsMatchTheOracle) {
     });
 }
 
-TEST(SwapKernels, RandomRowsMatchTheOracle) {
+TEST(ReverseRowsKernels, RandomImagesMatchTheOracle) {
     ForEachSupportedLevel([](const CompositeKernels& kernels) {
         Rng rng(7);
         for (size_t width : Widths()) {
-            const Pixels a = rng.Pixels(width), b = rng.Pixels(width);
-            GuardedRow a_expected(a, 1), b_expected(b, 6), a_actual(a, 1), b_actual(b, 6);
-            Pixels scratch(width);
-            Oracle().swap_rows(a_expected.data(), b_expected.data(), scratch.data(), width);
-            kernels.swap_rows(a_actual.data(), b_actual.data(), scratch.data(), width);
-            ASSERT_EQ(a_actual.buffer, a_expected.buffer) << "width " << width;
-            ASSERT_EQ(b_actual.buffer, b_expected.buffer) << "width " << width;
+            for (size_t height : {0, 1, 2, 3, 6}) {
+                const Pixels image = rng.Pixels(width * height);
+                GuardedRow expected(image, width % 8), actual(image, width % 8);
+                Pixels scratch(width);
+                Oracle().reverse_rows(expected.data(), width, height, scratch.data());
+                kernels.reverse_rows(actual.data(), width, height, scratch.data());
+                ASSERT_EQ(actual.buffer, expected.buffer) << width << "x" << height;
+            }
         }
     });
 }
