@@ -123,11 +123,26 @@ void BlendRow(const Pixel* source, Pixel* destination, std::size_t count) {
 }
 
 // No shortcuts, so every branch is predictable and the processor keeps fetching ahead in
-// memory: beyond the caches that is worth more than the work a shortcut saves.
+// memory: beyond the caches that is worth more than the work a shortcut saves. Both
+// arrays are also prefetched a kilobyte ahead, which the hardware prefetcher alone does
+// not quite keep up with.
 void BlendRowPlain(const Pixel* source, Pixel* destination, std::size_t count) {
-    const std::size_t head = Head(destination, count);
-    BlendEights(source, destination, head);
-    BlendEights(source + head, destination + head, count - head);
+    constexpr std::size_t kAhead = 256;
+    std::size_t i = Head(destination, count);
+    BlendEights(source, destination, i);
+    for (; i + 32 + kAhead <= count; i += 32) {
+        for (std::size_t line = 0; line < 32; line += 16) {
+            _mm_prefetch(reinterpret_cast<const char*>(source + i + kAhead + line), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(destination + i + kAhead + line), _MM_HINT_T0);
+        }
+        __m256i s[4], d[4];
+        for (int k = 0; k < 4; ++k) {
+            s[k] = Load(source + i + 8 * k);
+            d[k] = Load(destination + i + 8 * k);
+        }
+        for (int k = 0; k < 4; ++k) Store(destination + i + 8 * k, Blend(s[k], d[k]));
+    }
+    BlendEights(source + i, destination + i, count - i);
 }
 
 void SwapPixels(Pixel* a, Pixel* b, std::size_t count) {
