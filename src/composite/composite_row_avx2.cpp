@@ -153,20 +153,24 @@ void SwapPixels(Pixel* a, Pixel* b, std::size_t count) {
     }
 }
 
+// Pointers stepped rather than indexed: the 32-bit build has few registers to spare.
 void SwapRows(Pixel* a, Pixel* b, std::size_t count) {
-    std::size_t i = Head(a, count);
-    SwapPixels(a, b, i);
-    for (; i + 16 <= count; i += 16) {
-        const __m256i a0 = Load(a + i);
-        const __m256i a1 = Load(a + i + 8);
-        const __m256i b0 = Load(b + i);
-        const __m256i b1 = Load(b + i + 8);
-        Store(a + i, b0);
-        Store(a + i + 8, b1);
-        Store(b + i, a0);
-        Store(b + i + 8, a1);
+    const std::size_t head = Head(a, count);
+    SwapPixels(a, b, head);
+    a += head;
+    b += head;
+    count -= head;
+    for (; count >= 16; count -= 16, a += 16, b += 16) {
+        const __m256i a0 = Load(a);
+        const __m256i a1 = Load(a + 8);
+        const __m256i b0 = Load(b);
+        const __m256i b1 = Load(b + 8);
+        Store(a, b0);
+        Store(a + 8, b1);
+        Store(b, a0);
+        Store(b + 8, a1);
     }
-    SwapPixels(a + i, b + i, count - i);
+    SwapPixels(a, b, count);
 }
 
 // The pairs are exchanged through registers; the scratch row is not needed.
