@@ -4,7 +4,8 @@
 #include "composite/placement.h"
 
 namespace {
-// Above this many pixels the two images no longer fit the second-level cache together.
+// Past this many pixels (8 bytes each for the two images, twice a 512 KB second-level
+// cache) the blend runs from memory, where its shortcuts cost more than they save.
 constexpr std::size_t kLargeBlendPixels = std::size_t{1} << 17;
 }  // namespace
 
