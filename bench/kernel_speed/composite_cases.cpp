@@ -1,0 +1,94 @@
+// The compositing kernels at the best level this machine offers, on whole images of the
+// benchmark's sizes, each blend with the kernel the operation picks for that size: the
+// same figures for the DLL under Wine and for the native build.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "composite/blend_table.h"
+#include "composite/composite_kernels.h"
+#include "cpu/cpu_features.h"
+#include "kernel_speed.h"
+
+namespace quorvel_kernel_speed {
+namespace {
+
+using quorvel::CompositeKernels;
+
+// Pixels at a 64-byte boundary on both builds. The two heaps align differently (the
+// 32-bit one to 8 bytes here), and these cases compare the kernels, not the heaps.
+class Buffer {
+public:
+    explicit Buffer(int64_t count) : storage_(std::make_shared<std::vector<uint32_t>>(size_t(count) + 16)) {}
+    uint32_t* data() const {
+        const uintptr_t address = reinterpret_cast<uintptr_t>(storage_->data());
+        return storage_->data() + ((64 - address % 64) % 64) / sizeof(uint32_t);
+    }
+
+private:
+    std::shared_ptr<std::vector<uint32_t>> storage_;
+};
+
+uint32_t Next(uint32_t& state) {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    return state;
+}
+
+// Premultiplied pixels: by pixel, thirds of alpha 0, 255 and random; or the same thirds
+// in runs of 16 to 112 pixels.
+Buffer Premultiplied(int64_t count, bool runs) {
+    Buffer buffer(count);
+    uint32_t* pixels = buffer.data();
+    uint32_t state = 2463534242u;
+    uint32_t third = 0;
+    int64_t left = 0;
+    for (int64_t i = 0; i < count; ++i) {
+        uint32_t& p = pixels[i];
+        if (!runs || left-- == 0) {
+            third = Next(state) % 3;
+            left = 16 + Next(state) % 97;
+        }
+        const uint32_t a = third == 0 ? 0 : third == 1 ? 255 : Next(state) & 0xFF;
+        p = a << 24;
+        if (a != 0)
+            for (int shift = 0; shift < 24; shift += 8) p |= (Next(state) % (a + 1)) << shift;
+    }
+    return buffer;
+}
+
+void AddCases(const std::string& size, int32_t width, int32_t height, bool large) {
+    const CompositeKernels& k = quorvel::CompositeKernelsFor(quorvel::BestKernelLevel());
+    const int64_t n = int64_t{width} * height;
+    const Buffer thirds = Premultiplied(n, false), runs = Premultiplied(n, true);
+    const Buffer destination = Premultiplied(n, false);
+    const Buffer scratch(width);
+    AddCase("composite-copy/" + size, n, [=] {
+        k.copy(thirds.data(), destination.data(), size_t(n));
+        Consume(destination.data());
+    });
+    const auto blend = large ? k.blend_large : k.blend;
+    AddCase("composite-blend-thirds/" + size, n, [=] {
+        blend(thirds.data(), destination.data(), size_t(n));
+        Consume(destination.data());
+    });
+    AddCase("composite-blend-runs/" + size, n, [=] {
+        blend(runs.data(), destination.data(), size_t(n));
+        Consume(destination.data());
+    });
+    AddCase("composite-flip/" + size, n, [=] {
+        k.reverse_rows(destination.data(), size_t(width), size_t(height), scratch.data());
+        Consume(destination.data());
+    });
+}
+
+const Registrar registrar([] {
+    quorvel::EnsureBlendTable();
+    AddCases("256x256", 256, 256, false);
+    AddCases("1920x1080", 1920, 1080, true);
+    AddCases("3840x2160", 3840, 2160, true);
+});
+
+}  // namespace
+}  // namespace quorvel_kernel_speed

@@ -1,0 +1,26 @@
+// Quorvel_AlphaBlend: premultiplied source-over of a placed source, through BlendTable.
+#include "composite/blend_table.h"
+#include "composite/composite_kernels.h"
+#include "composite/placement.h"
+
+namespace {
+// Past this many pixels (8 bytes each for the two images, twice a 512 KB second-level
+// cache) the blend runs from memory, where its shortcuts cost more than they save.
+constexpr std::size_t kLargeBlendPixels = std::size_t{1} << 17;
+}  // namespace
+
+extern "C" void QUORVEL_CALL Quorvel_AlphaBlend(const Image* source, Image* destination, int32_t x,
+                                                int32_t y) {
+    using namespace quorvel;
+    // The first blend fills the table whatever its arguments.
+    EnsureBlendTable();
+    const ClippedRectangle rectangle = ClipPlacement(source, destination, x, y);
+    if (rectangle.Empty()) return;
+    const PlacedRuns placed = PlaceRuns(source, destination, rectangle);
+    // Reads that must see this call's writes take the pixel-by-pixel walk.
+    const KernelLevel level =
+        placed.overlap == PlacementOverlap::kReadsOwnWrites ? KernelLevel::kScalar : BestKernelLevel();
+    const CompositeKernels& kernels = CompositeKernelsFor(level);
+    const std::size_t pixels = placed.count * static_cast<std::size_t>(placed.runs);
+    WalkRuns(placed, pixels > kLargeBlendPixels ? kernels.blend_large : kernels.blend);
+}

@@ -1,0 +1,189 @@
+// AVX2 row kernels. The blend computes BlendTable's entries arithmetically, with one
+// multiplication each: for every destination byte c and f = 255 - a from 0 to 255,
+//   floor(c * f / 255) == ((256 * f + 1) * (257 * c)) >> 24,
+// where both factors fit 16 bits, and the high half of their product is the entry
+// times 256 plus less than 256.
+#include <immintrin.h>
+
+#include "composite/composite_kernels.h"
+
+namespace quorvel {
+
+namespace {
+
+__m256i Load(const Pixel* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+void Store(Pixel* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+
+// How many of count pixels come before p reaches a 32-byte boundary (at most 7). Arrays
+// are often only 16-byte aligned, and then every other 32-byte access would split a
+// cache line: that halves the speed of a swap and slows the others.
+std::size_t Head(const Pixel* p, std::size_t count) {
+    const std::size_t past = (reinterpret_cast<uintptr_t>(p) / sizeof(Pixel)) & 7;
+    const std::size_t head = past == 0 ? 0 : 8 - past;
+    return head < count ? head : count;
+}
+
+void CopyRow(const Pixel* source, Pixel* destination, std::size_t count) {
+    std::size_t i = 0;
+    for (const std::size_t head = Head(destination, count); i < head; ++i) destination[i] = source[i];
+    // All four loads of a group come before its stores (see the header).
+    for (; i + 32 <= count; i += 32) {
+        const __m256i v0 = Load(source + i);
+        const __m256i v1 = Load(source + i + 8);
+        const __m256i v2 = Load(source + i + 16);
+        const __m256i v3 = Load(source + i + 24);
+        Store(destination + i, v0);
+        Store(destination + i + 8, v1);
+        Store(destination + i + 16, v2);
+        Store(destination + i + 24, v3);
+    }
+    for (; i + 8 <= count; i += 8) Store(destination + i, Load(source + i));
+    for (; i < count; ++i) destination[i] = source[i];
+}
+
+void CopyRowStreaming(const Pixel* source, Pixel* destination, std::size_t count) {
+    std::size_t i = 0;
+    // Streaming stores need 32-byte aligned destinations.
+    for (const std::size_t head = Head(destination, count); i < head; ++i) destination[i] = source[i];
+    for (; i + 32 <= count; i += 32) {
+        const __m256i v0 = Load(source + i);
+        const __m256i v1 = Load(source + i + 8);
+        const __m256i v2 = Load(source + i + 16);
+        const __m256i v3 = Load(source + i + 24);
+        __m256i* to = reinterpret_cast<__m256i*>(destination + i);
+        _mm256_stream_si256(to, v0);
+        _mm256_stream_si256(to + 1, v1);
+        _mm256_stream_si256(to + 2, v2);
+        _mm256_stream_si256(to + 3, v3);
+    }
+    for (; i < count; ++i) destination[i] = source[i];
+    _mm_sfence();
+}
+
+// Source over destination for eight pixels. Per byte, alpha included:
+// s + floor(d * (255 - a) / 255), saturated (only colour bytes can pass 255).
+__m256i Blend(__m256i s, __m256i d) {
+    const __m256i odd_bytes = _mm256_set1_epi32(static_cast<int>(0xFF00FF00u));
+    // 256 * a in both 16-bit halves of each pixel, taken from 256 * 255 + 1: 256 * f + 1.
+    const __m256i alpha_high = _mm256_setr_epi8(-1, 3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15,
+                                                -1, 3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15);
+    // Blue and red, then green and alpha, each byte doubled: 257 * c in a 16-bit lane.
+    const __m256i even_doubled = _mm256_setr_epi8(0, 0, 2, 2, 4, 4, 6, 6, 8, 8, 10, 10, 12, 12, 14, 14,
+                                                  0, 0, 2, 2, 4, 4, 6, 6, 8, 8, 10, 10, 12, 12, 14, 14);
+    const __m256i odd_doubled = _mm256_setr_epi8(1, 1, 3, 3, 5, 5, 7, 7, 9, 9, 11, 11, 13, 13, 15, 15,
+                                                 1, 1, 3, 3, 5, 5, 7, 7, 9, 9, 11, 11, 13, 13, 15, 15);
+    const __m256i factor =
+        _mm256_sub_epi16(_mm256_set1_epi16(static_cast<short>(0xFF01)), _mm256_shuffle_epi8(s, alpha_high));
+    const __m256i even = _mm256_mulhi_epu16(_mm256_shuffle_epi8(d, even_doubled), factor);
+    const __m256i odd = _mm256_mulhi_epu16(_mm256_shuffle_epi8(d, odd_doubled), factor);
+    // Each entry is the high byte of its lane: move the even ones down, keep the odd.
+    const __m256i entries = _mm256_blendv_epi8(_mm256_srli_epi16(even, 8), odd, odd_bytes);
+    return _mm256_adds_epu8(s, entries);
+}
+
+// Every pixel through the arithmetic, eight a step, the last one to seven through a
+// masked load and store.
+void BlendEights(const Pixel* source, Pixel* destination, std::size_t count) {
+    std::size_t i = 0;
+    for (; i + 8 <= count; i += 8) Store(destination + i, Blend(Load(source + i), Load(destination + i)));
+    if (i < count) {
+        const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+        const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int>(count - i)), lanes);
+        const __m256i s = _mm256_maskload_epi32(reinterpret_cast<const int*>(source + i), mask);
+        const __m256i d = _mm256_maskload_epi32(reinterpret_cast<const int*>(destination + i), mask);
+        _mm256_maskstore_epi32(reinterpret_cast<int*>(destination + i), mask, Blend(s, d));
+    }
+}
+
+// Thirty-two pixels through the shortcuts: when all are transparent black the
+// destination stays as it is; when all are opaque the source replaces it (the table row
+// of 255 is zero); otherwise the arithmetic. Testing smaller groups costs more on mixed
+// pixels than it saves on runs.
+void BlendGroup(const Pixel* source, Pixel* destination) {
+    const __m256i alpha_bits = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    __m256i s[4];
+    for (int k = 0; k < 4; ++k) s[k] = Load(source + 8 * k);
+    const __m256i any = _mm256_or_si256(_mm256_or_si256(s[0], s[1]), _mm256_or_si256(s[2], s[3]));
+    const __m256i all = _mm256_and_si256(_mm256_and_si256(s[0], s[1]), _mm256_and_si256(s[2], s[3]));
+    if (_mm256_testz_si256(any, any)) return;
+    if (_mm256_testc_si256(all, alpha_bits)) {
+        for (int k = 0; k < 4; ++k) Store(destination + 8 * k, s[k]);
+        return;
+    }
+    for (int k = 0; k < 4; ++k) Store(destination + 8 * k, Blend(s[k], Load(destination + 8 * k)));
+}
+
+// For blends that fit the caches: uniform groups of pixels skip the arithmetic.
+void BlendRow(const Pixel* source, Pixel* destination, std::size_t count) {
+    constexpr std::size_t kGroup = 32;
+    std::size_t i = Head(destination, count);
+    BlendEights(source, destination, i);
+    for (; count - i >= kGroup; i += kGroup) BlendGroup(source + i, destination + i);
+    BlendEights(source + i, destination + i, count - i);
+}
+
+// No shortcuts, so every branch is predictable and the processor keeps fetching ahead in
+// memory: beyond the caches that is worth more than the work a shortcut saves. Both
+// arrays are also prefetched a kilobyte ahead, which the hardware prefetcher alone does
+// not quite keep up with.
+void BlendRowPlain(const Pixel* source, Pixel* destination, std::size_t count) {
+    constexpr std::size_t kAhead = 256;
+    std::size_t i = Head(destination, count);
+    BlendEights(source, destination, i);
+    for (; i + 32 + kAhead <= count; i += 32) {
+        for (std::size_t line = 0; line < 32; line += 16) {
+            _mm_prefetch(reinterpret_cast<const char*>(source + i + kAhead + line), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(destination + i + kAhead + line), _MM_HINT_T0);
+        }
+        __m256i s[4], d[4];
+        for (int k = 0; k < 4; ++k) {
+            s[k] = Load(source + i + 8 * k);
+            d[k] = Load(destination + i + 8 * k);
+        }
+        for (int k = 0; k < 4; ++k) Store(destination + i + 8 * k, Blend(s[k], d[k]));
+    }
+    BlendEights(source + i, destination + i, count - i);
+}
+
+void SwapPixels(Pixel* a, Pixel* b, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const Pixel p = a[i];
+        a[i] = b[i];
+        b[i] = p;
+    }
+}
+
+// Pointers stepped rather than indexed: the 32-bit build has few registers to spare.
+void SwapRows(Pixel* a, Pixel* b, std::size_t count) {
+    const std::size_t head = Head(a, count);
+    SwapPixels(a, b, head);
+    a += head;
+    b += head;
+    count -= head;
+    for (; count >= 16; count -= 16, a += 16, b += 16) {
+        const __m256i a0 = Load(a);
+        const __m256i a1 = Load(a + 8);
+        const __m256i b0 = Load(b);
+        const __m256i b1 = Load(b + 8);
+        Store(a, b0);
+        Store(a + 8, b1);
+        Store(b, a0);
+        Store(b + 8, a1);
+    }
+    SwapPixels(a, b, count);
+}
+
+// The pairs are exchanged through registers; the scratch row is not needed.
+void ReverseRows(Pixel* pixels, std::size_t width, std::size_t height, Pixel*) {
+    if (height < 2) return;
+    Pixel* top = pixels;
+    Pixel* bottom = pixels + (height - 1) * width;
+    for (std::size_t i = 0; i < height / 2; ++i, top += width, bottom -= width) SwapRows(top, bottom, width);
+}
+
+}  // namespace
+
+const CompositeKernels kCompositeKernelsAvx2 = {KernelLevel::kAvx2, CopyRow, CopyRowStreaming,
+                                                BlendRow, BlendRowPlain, ReverseRows};
+
+}  // namespace quorvel

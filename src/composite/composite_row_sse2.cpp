@@ -1,0 +1,147 @@
+// SSE2 row kernels. The blend computes BlendTable's entries arithmetically:
+// floor(n / 255) == (n * 0x8081) >> 23 for every n up to 65,535, and each product
+// n = c * (255 - a) fits a 16-bit lane.
+#include <emmintrin.h>
+
+#include "composite/composite_kernels.h"
+
+namespace quorvel {
+
+namespace {
+
+__m128i Load(const Pixel* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+void Store(Pixel* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+__m128i LoadOne(const Pixel* p) { return _mm_cvtsi32_si128(static_cast<int>(*p)); }
+void StoreOne(Pixel* p, __m128i v) { *p = static_cast<Pixel>(_mm_cvtsi128_si32(v)); }
+
+// How many of count pixels come before p reaches a 16-byte boundary (at most 3), so
+// that the stores after them never split a cache line.
+std::size_t Head(const Pixel* p, std::size_t count) {
+    const std::size_t past = (reinterpret_cast<uintptr_t>(p) / sizeof(Pixel)) & 3;
+    const std::size_t head = past == 0 ? 0 : 4 - past;
+    return head < count ? head : count;
+}
+
+void CopyRow(const Pixel* source, Pixel* destination, std::size_t count) {
+    std::size_t i = 0;
+    for (const std::size_t head = Head(destination, count); i < head; ++i) destination[i] = source[i];
+    // All four loads of a group come before its stores (see the header).
+    for (; i + 16 <= count; i += 16) {
+        const __m128i v0 = Load(source + i);
+        const __m128i v1 = Load(source + i + 4);
+        const __m128i v2 = Load(source + i + 8);
+        const __m128i v3 = Load(source + i + 12);
+        Store(destination + i, v0);
+        Store(destination + i + 4, v1);
+        Store(destination + i + 8, v2);
+        Store(destination + i + 12, v3);
+    }
+    for (; i + 4 <= count; i += 4) Store(destination + i, Load(source + i));
+    for (; i < count; ++i) destination[i] = source[i];
+}
+
+void CopyRowStreaming(const Pixel* source, Pixel* destination, std::size_t count) {
+    std::size_t i = 0;
+    // Streaming stores need 16-byte aligned destinations.
+    for (const std::size_t head = Head(destination, count); i < head; ++i) destination[i] = source[i];
+    for (; i + 16 <= count; i += 16) {
+        const __m128i v0 = Load(source + i);
+        const __m128i v1 = Load(source + i + 4);
+        const __m128i v2 = Load(source + i + 8);
+        const __m128i v3 = Load(source + i + 12);
+        __m128i* to = reinterpret_cast<__m128i*>(destination + i);
+        _mm_stream_si128(to, v0);
+        _mm_stream_si128(to + 1, v1);
+        _mm_stream_si128(to + 2, v2);
+        _mm_stream_si128(to + 3, v3);
+    }
+    for (; i < count; ++i) destination[i] = source[i];
+    _mm_sfence();
+}
+
+// Source over destination for the pixels of one register. Per byte, alpha included:
+// s + floor(d * (255 - a) / 255), saturated (only colour bytes can pass 255).
+__m128i Blend(__m128i s, __m128i d) {
+    const __m128i even_bytes = _mm_set1_epi32(0x00FF00FF);
+    const __m128i odd_bytes = _mm_set1_epi32(static_cast<int>(0xFF00FF00u));
+    const __m128i reciprocal = _mm_set1_epi16(static_cast<short>(0x8081));
+    const __m128i a = _mm_srli_epi32(s, 24);
+    const __m128i transparency = _mm_xor_si128(_mm_or_si128(a, _mm_slli_epi32(a, 16)), even_bytes);
+    __m128i blue_red = _mm_mullo_epi16(_mm_and_si128(d, even_bytes), transparency);
+    __m128i green_alpha = _mm_mullo_epi16(_mm_srli_epi16(d, 8), transparency);
+    blue_red = _mm_srli_epi16(_mm_mulhi_epu16(blue_red, reciprocal), 7);
+    // (x >> 7) << 8 in one step: x stays below 2^15.
+    green_alpha = _mm_and_si128(_mm_slli_epi16(_mm_mulhi_epu16(green_alpha, reciprocal), 1), odd_bytes);
+    return _mm_adds_epu8(s, _mm_or_si128(blue_red, green_alpha));
+}
+
+// Every pixel through the arithmetic: for blends beyond the caches (see the header).
+void BlendRowPlain(const Pixel* source, Pixel* destination, std::size_t count) {
+    std::size_t i = 0;
+    for (const std::size_t head = Head(destination, count); i < head; ++i) {
+        StoreOne(destination + i, Blend(LoadOne(source + i), LoadOne(destination + i)));
+    }
+    for (; i + 4 <= count; i += 4) Store(destination + i, Blend(Load(source + i), Load(destination + i)));
+    for (; i < count; ++i) StoreOne(destination + i, Blend(LoadOne(source + i), LoadOne(destination + i)));
+}
+
+// For blends that fit the caches: uniform groups of pixels skip the arithmetic.
+void BlendRow(const Pixel* source, Pixel* destination, std::size_t count) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i ones = _mm_set1_epi32(-1);
+    std::size_t i = 0;
+    for (const std::size_t head = Head(destination, count); i < head; ++i) {
+        StoreOne(destination + i, Blend(LoadOne(source + i), LoadOne(destination + i)));
+    }
+    for (; i + 4 <= count; i += 4) {
+        const __m128i s = Load(source + i);
+        // All four transparent and black: the destination stays as it is.
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(s, zero)) == 0xFFFF) continue;
+        // All four opaque: the table row of 255 is zero, the source replaces.
+        if ((_mm_movemask_epi8(_mm_cmpeq_epi8(s, ones)) & 0x8888) == 0x8888) {
+            Store(destination + i, s);
+            continue;
+        }
+        Store(destination + i, Blend(s, Load(destination + i)));
+    }
+    BlendRowPlain(source + i, destination + i, count - i);
+}
+
+void SwapPixels(Pixel* a, Pixel* b, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const Pixel p = a[i];
+        a[i] = b[i];
+        b[i] = p;
+    }
+}
+
+void SwapRows(Pixel* a, Pixel* b, std::size_t count) {
+    std::size_t i = Head(a, count);
+    SwapPixels(a, b, i);
+    for (; i + 8 <= count; i += 8) {
+        const __m128i a0 = Load(a + i);
+        const __m128i a1 = Load(a + i + 4);
+        const __m128i b0 = Load(b + i);
+        const __m128i b1 = Load(b + i + 4);
+        Store(a + i, b0);
+        Store(a + i + 4, b1);
+        Store(b + i, a0);
+        Store(b + i + 4, a1);
+    }
+    SwapPixels(a + i, b + i, count - i);
+}
+
+// The pairs are exchanged through registers; the scratch row is not needed.
+void ReverseRows(Pixel* pixels, std::size_t width, std::size_t height, Pixel*) {
+    if (height < 2) return;
+    Pixel* top = pixels;
+    Pixel* bottom = pixels + (height - 1) * width;
+    for (std::size_t i = 0; i < height / 2; ++i, top += width, bottom -= width) SwapRows(top, bottom, width);
+}
+
+}  // namespace
+
+const CompositeKernels kCompositeKernelsSse2 = {KernelLevel::kSse2, CopyRow, CopyRowStreaming,
+                                                BlendRow, BlendRowPlain, ReverseRows};
+
+}  // namespace quorvel

@@ -1,0 +1,299 @@
+// Every compositing kernel level against the scalar oracle, and BlendTable itself. Each
+// test runs every level this processor supports and fails if one could not be reached.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "composite/blend_table.h"
+#include "composite/composite_kernels.h"
+#include "test_support.h"
+
+using namespace quorvel;
+using quorvel_test::Rng;
+
+namespace {
+
+using Pixels = std::vector<Pixel>;
+using RowKernel = void (*CompositeKernels::*)(const Pixel*, Pixel*, size_t);
+
+// The blend with shortcuts and the one without must both be the table's blend.
+const RowKernel kBlends[] = {&CompositeKernels::blend, &CompositeKernels::blend_large};
+
+const KernelLevel kAllLevels[] = {KernelLevel::kScalar, KernelLevel::kSse2, KernelLevel::kAvx2};
+
+bool Supported(KernelLevel level) {
+    MaskCpuFeaturesForTesting(~0u);
+    switch (level) {
+        case KernelLevel::kScalar: return true;
+        case KernelLevel::kSse2: return (CpuFeatures() & kCpuSse2) != 0;
+        case KernelLevel::kAvx2: return (CpuFeatures() & kCpuAvx2) != 0;
+    }
+    return false;
+}
+
+unsigned MaskFor(KernelLevel level) {
+    switch (level) {
+        case KernelLevel::kScalar: return 0;
+        case KernelLevel::kSse2: return kCpuSse2;
+        case KernelLevel::kAvx2: return kCpuSse2 | kCpuAvx2;
+    }
+    return 0;
+}
+
+// Runs body once per supported level, with the processor's features masked down to that
+// level, so that the operations themselves pick its kernels.
+void ForEachSupportedLevel(const std::function<void(const CompositeKernels&)>& body) {
+    for (KernelLevel level : kAllLevels) {
+        if (!Supported(level)) continue;
+        MaskCpuFeaturesForTesting(MaskFor(level));
+        const CompositeKernels& kernels = CompositeKernelsFor(BestKernelLevel());
+        if (BestKernelLevel() != level || kernels.level != level) {
+            ADD_FAILURE() << "level " << KernelLevelName(level) << " is supported but was not reached";
+        } else {
+            SCOPED_TRACE(KernelLevelName(level));
+            body(kernels);
+        }
+        MaskCpuFeaturesForTesting(~0u);
+    }
+}
+
+const CompositeKernels& Oracle() { return CompositeKernelsFor(KernelLevel::kScalar); }
+
+Pixel Argb(uint32_t a, uint32_t r, uint32_t g, uint32_t b) { return a << 24 | r << 16 | g << 8 | b; }
+
+// Runs of transparent black, of opaque pixels, of premultiplied pixels and of arbitrary
+// words, so that both shortcuts and the arithmetic meet at every position in a block.
+Pixels MixedPixels(Rng& rng, size_t count) {
+    Pixels pixels(count);
+    size_t i = 0;
+    while (i < count) {
+        const size_t run = size_t(rng.Range(1, 24));
+        const int kind = rng.Range(0, 3);
+        for (size_t k = 0; k < run && i < count; ++k, ++i) {
+            const uint32_t a = rng.Next() & 0xFF;
+            const uint32_t limit = a + 1;
+            switch (kind) {
+                case 0: pixels[i] = 0; break;
+                case 1: pixels[i] = rng.Next() | 0xFF000000u; break;
+                case 2: pixels[i] = Argb(a, rng.Next() % limit, rng.Next() % limit, rng.Next() % limit); break;
+                default: pixels[i] = rng.Next(); break;
+            }
+        }
+    }
+    return pixels;
+}
+
+std::vector<size_t> Widths() {
+    std::vector<size_t> widths;
+    for (size_t w = 1; w <= 70; ++w) widths.push_back(w);
+    for (size_t w : {127, 128, 129, 1000, 4099}) widths.push_back(w);
+    return widths;
+}
+
+constexpr size_t kGuard = 9;       // untouched pixels on each side of a row
+constexpr Pixel kGuardValue = 0x5AA5C33Cu;
+
+// A row of count pixels that begins skew pixels into its buffer, guarded on both sides.
+struct GuardedRow {
+    Pixels buffer;
+    size_t start;
+    GuardedRow(const Pixels& row, size_t skew) : buffer(row.size() + 2 * kGuard + skew, kGuardValue), start(kGuard + skew) {
+        std::copy(row.begin(), row.end(), buffer.begin() + long(start));
+    }
+    Pixel* data() { return buffer.data() + start; }
+};
+
+// ---------------------------------------------------------------- the table
+
+TEST(BlendTable, FirstBlendFillsItWhateverItsArguments) {
+    if (!BlendTableBuilt()) {
+        // Nothing has blended yet in this process: the table is still all zero.
+        for (int a = 0; a < 256; ++a)
+            for (int c = 0; c < 256; ++c) ASSERT_EQ(BlendTable[a][c], 0u);
+    }
+    Quorvel_AlphaBlend(nullptr, nullptr, 0, 0);
+    EXPECT_TRUE(BlendTableBuilt());
+    EXPECT_EQ(BlendTable[1][255], 254u);
+}
+
+TEST(BlendTable, EntriesAreTheTruncatedProducts) {
+    EnsureBlendTable();
+    for (uint32_t a = 0; a < 256; ++a) {
+        for (uint32_t c = 0; c < 256; ++c) {
+            ASSERT_EQ(BlendTable[a][c], c * (255 - a) / 255) << "[" << a << "][" << c << "]";
+        }
+    }
+    struct Entry {
+        int a, c;
+        uint32_t value;
+    };
+    for (const Entry& e : {Entry{1, 255, 254}, Entry{1, 1, 0}, Entry{127, 255, 128}, Entry{128, 255, 127},
+                           Entry{128, 128, 63}, Entry{64, 200, 149}, Entry{254, 255, 1}, Entry{0, 77, 77},
+                           Entry{255, 255, 0}}) {
+        EXPECT_EQ(BlendTable[e.a][e.c], e.value) << "[" << e.a << "][" << e.c << "]";
+    }
+}
+
+// ---------------------------------------------------------------- blend
+
+// Every (alpha, value) pair: a black source of alpha a over greys 0 .. 255 shows entry
+// [a][c] in each colour byte and a + [a][c] in alpha, whatever each level computes.
+TEST(BlendKernels, AllTablePairsMatchTheTable) {
+    EnsureBlendTable();
+    ForEachSupportedLevel([](const CompositeKernels& kernels) {
+        for (RowKernel blend : kBlends) {
+            for (uint32_t a = 0; a < 256; ++a) {
+                const Pixels source(256, Argb(a, 0, 0, 0));
+                Pixels row(256);
+                for (uint32_t c = 0; c < 256; ++c) row[c] = Argb(c, c, c, c);
+                (kernels.*blend)(source.data(), row.data(), row.size());
+                for (uint32_t c = 0; c < 256; ++c) {
+                    const uint32_t t = BlendTable[a][c];
+                    ASSERT_EQ(row[c], Argb(a + t, t, t, t)) << "[" << a << "][" << c << "]";
+                }
+            }
+        }
+    });
+}
+
+// Random rows at every width and alignment: each level writes exactly the oracle's
+// pixels and nothing outside the row.
+TEST(BlendKernels, RandomRowsMatchTheOracle) {
+    EnsureBlendTable();
+    ForEachSupportedLevel([](const CompositeKernels& kernels) {
+        Rng rng(1234);
+        for (size_t width : Widths()) {
+            for (size_t skew = 0; skew < 8; skew += (width > 100 ? 3 : 1)) {
+                const Pixels source = MixedPixels(rng, width);
+                const Pixels destination = MixedPixels(rng, width);
+                GuardedRow expected(destination, skew);
+                const GuardedRow from(source, (skew * 5) % 8);
+                Oracle().blend(source.data(), expected.data(), width);
+                for (RowKernel blend : kBlends) {
+                    GuardedRow actual(destination, skew);
+                    (kernels.*blend)(from.buffer.data() + from.start, actual.data(), width);
+                    ASSERT_EQ(actual.buffer, expected.buffer) << "width " << width << " skew " << skew;
+                }
+            }
+        }
+    });
+}
+
+// ---------------------------------------------------------------- copy and swap
+
+TEST(CopyKernels, RandomRowsMatchTheOracle) {
+    ForEachSupportedLevel([](const CompositeKernels& kernels) {
+        Rng rng(99);
+        for (size_t width : Widths()) {
+            for (size_t skew = 0; skew < 8; skew += (width > 100 ? 3 : 1)) {
+                const Pixels source = rng.Pixels(width);
+                const Pixels destination = rng.Pixels(width);
+                GuardedRow expected(destination, skew);
+                Oracle().copy(source.data(), expected.data(), width);
+                for (auto copy : {kernels.copy, kernels.copy_streaming}) {
+                    GuardedRow actual(destination, skew);
+                    copy(source.data(), actual.data(), width);
+                    ASSERT_EQ(actual.buffer, expected.buffer) << "width " << width << " skew " << skew;
+                }
+            }
+        }
+    });
+}
+
+TEST(ReverseRowsKernels, RandomImagesMatchTheOracle) {
+    ForEachSupportedLevel([](const CompositeKernels& kernels) {
+        Rng rng(7);
+        for (size_t width : Widths()) {
+            for (size_t height : {0, 1, 2, 3, 6}) {
+                const Pixels image = rng.Pixels(width * height);
+                GuardedRow expected(image, width % 8), actual(image, width % 8);
+                Pixels scratch(width);
+                Oracle().reverse_rows(expected.data(), width, height, scratch.data());
+                kernels.reverse_rows(actual.data(), width, height, scratch.data());
+                ASSERT_EQ(actual.buffer, expected.buffer) << width << "x" << height;
+            }
+        }
+    });
+}
+
+// A row written onto itself, shifted towards its start: every level must read each
+// pixel before it overwrites it, as the pixel-by-pixel walk does.
+TEST(RowKernels, DestinationBeforeSourceInOneRow) {
+    EnsureBlendTable();
+    ForEachSupportedLevel([](const CompositeKernels& kernels) {
+        Rng rng(31);
+        for (size_t width : {1, 3, 8, 9, 17, 40, 70, 301}) {
+            for (size_t shift = 0; shift <= 40; ++shift) {
+                const Pixels start = MixedPixels(rng, width + shift);
+                for (RowKernel pick : {&CompositeKernels::copy, &CompositeKernels::blend,
+                                       &CompositeKernels::blend_large}) {
+                    Pixels expected = start, actual = start;
+                    (Oracle().*pick)(expected.data() + shift, expected.data(), width);
+                    (kernels.*pick)(actual.data() + shift, actual.data(), width);
+                    ASSERT_EQ(actual, expected) << "width " << width << " shift " << shift;
+                }
+            }
+        }
+    });
+}
+
+// ---------------------------------------------------------------- through the operations
+
+struct Placement {
+    int32_t sw, sh, dw, dh, x, y;
+};
+
+// The scalar level's result is the reference; every other level must match it through
+// the exported operations, for placements across the destination and far outside it.
+TEST(Operations, EveryLevelGivesTheScalarResult) {
+    Rng rng(2718);
+    std::vector<Placement> placements;
+    for (int i = 0; i < 300; ++i) {
+        Placement p{rng.Range(1, 90), rng.Range(1, 9), rng.Range(1, 90), rng.Range(1, 9), 0, 0};
+        if (i % 10 == 0) {
+            p.x = rng.Range(-1000000, 1000000);
+            p.y = rng.Range(-1000000, 1000000);
+        } else {
+            p.x = rng.Range(-p.sw - 3, p.dw + 3);
+            p.y = rng.Range(-p.sh - 3, p.dh + 3);
+        }
+        placements.push_back(p);
+    }
+    placements.push_back({1500, 40, 1400, 30, -37, -3});  // long rows, cut on the left
+    placements.push_back({640, 480, 640, 480, 0, 0});      // rows joined into one run
+
+    auto run_all = [&](std::vector<Pixels>& results) {
+        Rng pixels(4);
+        for (const Placement& p : placements) {
+            const Pixels s = MixedPixels(pixels, size_t(p.sw) * p.sh);
+            const Pixels d = MixedPixels(pixels, size_t(p.dw) * p.dh);
+            for (int op = 0; op < 3; ++op) {
+                Image* source = Quorvel_Create(s.data(), p.sw, p.sh);
+                Image* destination = Quorvel_Create(d.data(), p.dw, p.dh);
+                if (op == 0) Quorvel_BitBlt(source, destination, p.x, p.y);
+                if (op == 1) Quorvel_AlphaBlend(source, destination, p.x, p.y);
+                if (op == 2) Quorvel_FlipHorizontal(destination);
+                results.push_back(quorvel_test::PixelsOf(destination));
+                Quorvel_Destroy(source);
+                Quorvel_Destroy(destination);
+            }
+        }
+    };
+    std::vector<Pixels> reference;
+    MaskCpuFeaturesForTesting(0);
+    run_all(reference);
+    MaskCpuFeaturesForTesting(~0u);
+    ForEachSupportedLevel([&](const CompositeKernels&) {
+        std::vector<Pixels> results;
+        run_all(results);
+        ASSERT_EQ(results.size(), reference.size());
+        for (size_t i = 0; i < results.size(); ++i) {
+            const Placement& p = placements[i / 3];
+            ASSERT_EQ(results[i], reference[i]) << "operation " << i % 3 << ", " << p.sw << "x" << p.sh
+                                                << " at (" << p.x << ", " << p.y << ") on " << p.dw << "x" << p.dh;
+        }
+    });
+}
+
+}  // namespace
