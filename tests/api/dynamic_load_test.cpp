@@ -66,5 +66,15 @@ TEST_F(DynamicLoad, ImageObjectsByNameAndTheFailureConvention) {
     }
 }
 
+TEST_F(DynamicLoad, AllThirteenNamesResolve) {
+    for (const char* name :
+         {"Quorvel_Create", "Quorvel_CreateCopy", "Quorvel_Destroy", "Quorvel_GetPixels",
+          "Quorvel_GetDimensions", "Quorvel_Resize", "Quorvel_ResizeEx", "Quorvel_BitBlt",
+          "Quorvel_AlphaBlend", "Quorvel_FlipHorizontal", "Quorvel_CreateFromHBITMAP",
+          "Quorvel_CreateHBITMAP", "Quorvel_CreateCompatibleHBITMAP"}) {
+        EXPECT_NE(GetProcAddress(module_, name), nullptr) << name;
+    }
+}
+
 }  // namespace
 #endif
