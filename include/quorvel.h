@@ -2,18 +2,24 @@
  * quorvel.h - exact, fast 32-bit BGRA images in process memory.
  *
  * Conventions
- *   - Every function uses the C calling convention (__cdecl on Windows) and is
- *     exported by its undecorated name.
+ *   - Every function uses the C calling convention (__cdecl on Windows: the caller
+ *     pops the arguments) and is exported by its undecorated name. ImageSize comes
+ *     back by value in EAX:EDX on 32-bit Windows. A 4-byte aligned stack suffices.
+ *   - Linking: libquorvel.dll.a with mingw-w64, quorvel.lib with other Windows linkers,
+ *     -lquorvel (or pkg-config quorvel) elsewhere; CMake: find_package(Quorvel) and
+ *     the target Quorvel::quorvel.
  *   - Images are opaque handles. Every image a call returns belongs to the caller,
  *     who releases it exactly once with Quorvel_Destroy. Arrays passed in are copied,
  *     never kept. Bitmaps returned by the GDI functions belong to the caller, who
  *     deletes them with DeleteObject.
  *   - Out of memory, and a pixel array of 2^30 pixels or more (or a negative or
  *     overflowing width x height), end the call with a C++ std::bad_alloc whose
- *     what() is "bad allocation". Only a C++ host built with the same toolchain and
- *     its shared runtime (libgcc_s_dw2-1.dll, libstdc++-6.dll on Windows) can catch
- *     it; in any other host such a failure terminates the process. Nothing else is
- *     ever reported: there are no error codes.
+ *     what() is "bad allocation". This is the exception boundary: only a C++ host
+ *     built with the same toolchain and its shared runtime (libgcc_s_dw2-1.dll,
+ *     libstdc++-6.dll on Windows) can catch it; in any other host (C, another
+ *     compiler, a static runtime) such a failure terminates the process, so those
+ *     hosts keep images below 2^30 pixels. Nothing else is ever reported: there are
+ *     no error codes.
  *   - A Pixel read as an integer is 0xAARRGGBB; in memory the bytes are blue, green,
  *     red, alpha: one pixel of a 32-bit top-down DIB. Rows are stored top row first
  *     with no gap between them.
@@ -23,6 +29,7 @@
 
 #include <stdint.h>
 
+/* This release; the DLL's version resource and the CMake package say the same. */
 #define QUORVEL_VERSION_MAJOR 1
 #define QUORVEL_VERSION_MINOR 0
 #define QUORVEL_VERSION_PATCH 0
