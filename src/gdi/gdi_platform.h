@@ -66,7 +66,12 @@ struct BitmapInfo {
 
 #endif
 
+#if defined(_WIN64)
+// bmBits is a 64-bit address, after 4 bytes of padding.
+static_assert(sizeof(BitmapRecord) == 32, "GetObjectA fills 32 bytes for a bitmap");
+#else
 static_assert(sizeof(BitmapRecord) == 24, "GetObjectA fills 24 bytes for a bitmap");
+#endif
 static_assert(sizeof(BitmapInfo) == 44, "a header and one colour entry");
 
 constexpr uint32_t kBiRgb = 0;          // uncompressed

@@ -19,10 +19,15 @@ namespace {
 // device context). The layout is Wine's own; the tests only read it to see leaks.
 const uint8_t* GdiHandleTable() {
     const uint8_t* peb;
+#if defined(__x86_64__)
+    __asm__("movq %%gs:0x60, %0" : "=r"(peb));
+    return *reinterpret_cast<const uint8_t* const*>(peb + 0xF8);
+#else
     // The process block's address is at fs:0x30 (read directly: GCC 12 misjudges
     // the bounds of mingw's __readfsdword).
     __asm__("movl %%fs:0x30, %0" : "=r"(peb));
     return *reinterpret_cast<const uint8_t* const*>(peb + 0x94);
+#endif
 }
 constexpr int kGdiEntries = 65536;
 constexpr int kGdiEntryBytes = 24;
@@ -234,6 +239,8 @@ TEST_F(Gdi, ConversionsLeaveNoGdiObjectBehind) {
     EXPECT_EQ(LiveGdiObjects(), before);
 }
 
+#if defined(__i386__)
+// 32-bit callers may leave the stack 4-byte aligned; the 64-bit ABI keeps it aligned.
 class GdiMisaligned : public Gdi, public ::testing::WithParamInterface<uint32_t> {};
 
 TEST_P(GdiMisaligned, ExportsWork) {
@@ -251,6 +258,7 @@ TEST_P(GdiMisaligned, ExportsWork) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ByFourEightTwelve, GdiMisaligned, ::testing::Values(4u, 8u, 12u));
+#endif
 
 }  // namespace
 #endif
