@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cpu/cpu_features.h"
+#include "kernel_levels.h"
 #include "quorvel.h"
 
 namespace quorvel_fuzz {
@@ -118,24 +119,15 @@ private:
     std::size_t pos_ = 0;
 };
 
-// The kernel levels this machine can run, scalar (the oracle) first.
-std::vector<quorvel::KernelLevel> AvailableKernelLevels();
-
-// Restricts dispatch to level for the lifetime of the object.
-class ForcedKernelLevel {
-public:
-    explicit ForcedKernelLevel(quorvel::KernelLevel level);
-    ~ForcedKernelLevel();
-    ForcedKernelLevel(const ForcedKernelLevel&) = delete;
-    ForcedKernelLevel& operator=(const ForcedKernelLevel&) = delete;
-};
+using quorvel_test::AvailableKernelLevels;
+using quorvel_test::ForcedKernelLevel;
 
 // Runs make() at every available level and checks that each level's result equals the
 // scalar one (operator==); returns the scalar result.
 template <typename Make>
 auto SameAtEveryLevel(Make make) -> decltype(make()) {
     using Result = decltype(make());
-    std::vector<quorvel::KernelLevel> levels = AvailableKernelLevels();
+    static const std::vector<quorvel::KernelLevel> levels = AvailableKernelLevels();
     Result oracle;
     {
         ForcedKernelLevel forced(levels.front());
