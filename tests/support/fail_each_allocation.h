@@ -32,11 +32,19 @@ private:
     std::vector<KeptArray> arrays_;
 };
 
+struct FailureWalk {
+    // Runs after every attempt, for resources other than memory (device contexts...).
+    std::function<void(const std::string& when)> extra_check;
+    // A platform stand-in may swallow a failure of its own request and answer null, as
+    // the platform would; the library itself never may.
+    bool platform_may_absorb = false;
+};
+
 // call() makes at most one image (returned, or null for the in-place calls) and may
-// throw. extra_check() runs after every attempt, for resources other than memory.
-// Returns how many allocation requests the successful run made (-1 if none succeeded).
+// throw. The walk ends with the first run whose armed failure was never reached.
+// Returns how many allocation requests that run made (-1 if none ran clean).
 inline long FailEachAllocationInTurn(const std::function<Image*()>& call, const Bystanders& bystanders,
-                                     const std::function<void(const std::string&)>& extra_check = {}) {
+                                     const FailureWalk& walk = {}) {
     for (long nth = 1; nth <= 64; ++nth) {
         const std::string when = "when request " + std::to_string(nth) + " failed";
         const AllocationCounts before = CurrentAllocationCounts();
@@ -51,19 +59,24 @@ inline long FailEachAllocationInTurn(const std::function<Image*()>& call, const 
         }
         FailAllocationNumber(0);
         const long requests = CurrentAllocationCounts().requests - before.requests;
+        const bool reached = requests >= nth;
+        if (reached && !threw) {
+            EXPECT_TRUE(walk.platform_may_absorb) << "a failed allocation was swallowed " << when;
+            bystanders.ExpectUnchanged(when);
+        }
         if (threw) {
             EXPECT_EQ(image, nullptr);
             bystanders.ExpectUnchanged(when);
-            EXPECT_EQ(CurrentAllocationCounts().live, before.live) << "a block leaked " << when;
-            if (extra_check) extra_check(when);
-            continue;
         }
         Quorvel_Destroy(image);
-        EXPECT_EQ(CurrentAllocationCounts().live, before.live) << "a block leaked after success";
-        if (extra_check) extra_check("after success");
-        return requests;
+        EXPECT_EQ(CurrentAllocationCounts().live, before.live) << "a block leaked " << when;
+        if (walk.extra_check) walk.extra_check(reached ? when : "after success");
+        if (!reached) {
+            EXPECT_FALSE(threw) << "threw with no failure armed";
+            return requests;
+        }
     }
-    ADD_FAILURE() << "the call never succeeded";
+    ADD_FAILURE() << "the call never ran clean";
     return -1;
 }
 
