@@ -8,6 +8,7 @@
 #include <tuple>
 #include <vector>
 
+#include "gdi/gdi_conversions.h"
 #include "guarded_allocator.h"
 #include "kernel_levels.h"
 #include "test_support.h"
@@ -71,6 +72,23 @@ TEST_P(GuardPageSweep, CreateAndCopy) {
         ImagePtr image(Quorvel_Create(pixels.get(), size.width, size.height));
         ImagePtr copy(Quorvel_CreateCopy(image.get()));
         ASSERT_EQ(std::memcmp(Quorvel_GetPixels(copy.get()), pixels.get(), count * 4), 0);
+    }
+}
+
+TEST_P(GuardPageSweep, BitmapConversions) {
+    namespace gdi = quorvel::gdi;
+    for (SweepSize size : SweepSizes()) {
+        SCOPED_TRACE(Describe(size));
+        const ImagePtr image = GuardedImage(size, 9);
+        for (gdi::Bitmap bitmap : {Quorvel_CreateHBITMAP(image.get()), Quorvel_CreateCompatibleHBITMAP(image.get())}) {
+            ASSERT_NE(bitmap, nullptr);
+            ImagePtr back(Quorvel_CreateFromHBITMAP(bitmap));  // GDI writes into a guarded array
+            ASSERT_NE(back, nullptr);
+            ASSERT_EQ(std::memcmp(Quorvel_GetPixels(back.get()), Quorvel_GetPixels(image.get()),
+                                  std::size_t(size.width) * size.height * 4),
+                      0);
+            gdi::DeleteObject(bitmap);
+        }
     }
 }
 
