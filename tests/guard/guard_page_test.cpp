@@ -91,6 +91,43 @@ TEST_P(GuardPageSweep, BothResizes) {
     }
 }
 
+TEST_P(GuardPageSweep, CopyAndBlendAtEdgeOffsets) {
+    for (SweepSize size : SweepSizes()) {
+        SCOPED_TRACE(Describe(size));
+        const ImagePtr destination = GuardedImage(size, 5);
+        const SweepSize sources[] = {size, {1, 1}, {size.width + 2, size.height + 1}, {3, 17}};
+        for (SweepSize source_size : sources) {
+            const ImagePtr source = GuardedImage(source_size, 6);
+            const int32_t offsets[][2] = {{0, 0},
+                                          {1, 1},
+                                          {-1, -1},
+                                          {size.width - 1, size.height - 1},
+                                          {1 - source_size.width, 0},
+                                          {0, 1 - source_size.height}};
+            for (const auto& at : offsets) {
+                Quorvel_BitBlt(source.get(), destination.get(), at[0], at[1]);
+                Quorvel_AlphaBlend(source.get(), destination.get(), at[0], at[1]);
+            }
+        }
+        // The image onto itself, shifted each way.
+        for (const auto& at : {std::pair{1, 0}, std::pair{0, 1}, std::pair{-1, 0}, std::pair{0, -1}}) {
+            Quorvel_BitBlt(destination.get(), destination.get(), at.first, at.second);
+            Quorvel_AlphaBlend(destination.get(), destination.get(), at.first, at.second);
+        }
+    }
+}
+
+TEST_P(GuardPageSweep, Flip) {
+    for (SweepSize size : SweepSizes()) {
+        SCOPED_TRACE(Describe(size));
+        const auto pixels = GuardedPixels(std::size_t(size.width) * size.height, 8);
+        ImagePtr image(Quorvel_Create(pixels.get(), size.width, size.height));
+        Quorvel_FlipHorizontal(image.get());
+        Quorvel_FlipHorizontal(image.get());
+        ASSERT_EQ(std::memcmp(Quorvel_GetPixels(image.get()), pixels.get(), std::size_t(size.width) * size.height * 4), 0);
+    }
+}
+
 TEST_P(GuardPageSweep, BitmapConversions) {
     namespace gdi = quorvel::gdi;
     for (SweepSize size : SweepSizes()) {

@@ -1,5 +1,6 @@
-// A million short cycles of making, resizing and releasing images: resident memory must
-// end where it began (after a warm-up that lets the allocator reach its steady state).
+// A million short cycles of making, resizing, blending, flipping and releasing images:
+// resident memory must end where it began (after a warm-up that lets the allocator reach
+// its steady state).
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -22,24 +23,28 @@ constexpr std::size_t kAllowedGrowth = 2u << 20;
 
 // Sizes vary so that the allocator serves several size classes and, now and then, one
 // large block; the resize alternates between the modes.
-void Cycle(long i, const std::vector<Pixel>& pixels) {
+void Cycle(long i, const std::vector<Pixel>& pixels, Image* background) {
     const int32_t width = 1 + static_cast<int32_t>(i % 23);
     const int32_t height = 1 + static_cast<int32_t>(i % 7);
     ImagePtr image(Quorvel_Create(pixels.data(), width, height));
     ImagePtr copy(Quorvel_CreateCopy(image.get()));
     ImagePtr resized(Quorvel_ResizeEx(image.get(), height + 1, width + 1,
                                       i % 2 ? QUORVEL_RESIZE_NEAREST : QUORVEL_RESIZE_INTERPOLATED));
+    Quorvel_AlphaBlend(resized.get(), background, static_cast<int32_t>(i % 40) - 8, 3);
+    Quorvel_BitBlt(copy.get(), background, 30, static_cast<int32_t>(i % 20) - 4);
+    Quorvel_FlipHorizontal(copy.get());
     if (i % 1000 == 0) ImagePtr large(Quorvel_Resize(image.get(), 256, 256));
 }
 
-TEST(Soak, CreateResizeDestroyKeepsMemoryFlat) {
+TEST(Soak, CreateResizeBlendDestroyKeepsMemoryFlat) {
     const std::vector<Pixel> pixels = Rng(1).Pixels(256 * 256);
-    for (long i = 0; i < 10000; ++i) Cycle(i, pixels);
+    const ImagePtr background = Make(Rng(4).Pixels(48 * 16), 48, 16);
+    for (long i = 0; i < 10000; ++i) Cycle(i, pixels, background.get());
     const std::size_t before = ResidentBytes();
     ASSERT_GT(before, 0u);
-    for (long i = 0; i < kCycles; ++i) Cycle(i, pixels);
+    for (long i = 0; i < kCycles; ++i) Cycle(i, pixels, background.get());
     const std::size_t after = ResidentBytes();
-    std::printf("soak: %ld create/copy/resize/destroy cycles, resident %zu KiB before, %zu KiB after\n", kCycles,
+    std::printf("soak: %ld create/copy/resize/blend/copy/flip/destroy cycles, resident %zu KiB before, %zu KiB after\n", kCycles,
                 before >> 10, after >> 10);
     EXPECT_LE(after, before + kAllowedGrowth);
 }
