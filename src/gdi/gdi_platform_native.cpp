@@ -228,7 +228,8 @@ Bitmap CreateBitmap(int width, int height, unsigned planes, unsigned bits_per_pi
     if (Enter(state, Operation::kCreateBitmap)) return nullptr;
     if (planes != 1 || bits_per_pixel != 32) return nullptr;  // the stand-in keeps 32 bits only
     const Bitmap bitmap = AddBitmap(state, width, height);
-    if (bitmap != nullptr && bits != nullptr) {
+    // GDI answers a size of 0 with its 1 x 1 stock bitmap and reads no bits for it.
+    if (bitmap != nullptr && bits != nullptr && width != 0 && height != 0) {
         Object& object = *FindBitmap(state, bitmap);
         std::memcpy(object.pixels.data(), bits, object.pixels.size() * sizeof(Pixel));
     }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "process_counters.h"
 #include "skewed_call.h"
 #include "test_support.h"
 
@@ -14,23 +15,6 @@ using namespace quorvel_test;
 
 namespace {
 
-// Wine's GDI handle table, found through the process environment block: 65,536
-// entries of 24 bytes whose byte 14 is the object type (0 for a free entry, 1 for a
-// device context). The layout is Wine's own; the tests only read it to see leaks.
-const uint8_t* GdiHandleTable() {
-    const uint8_t* peb;
-#if defined(__x86_64__)
-    __asm__("movq %%gs:0x60, %0" : "=r"(peb));
-    return *reinterpret_cast<const uint8_t* const*>(peb + 0xF8);
-#else
-    // The process block's address is at fs:0x30 (read directly: GCC 12 misjudges
-    // the bounds of mingw's __readfsdword).
-    __asm__("movl %%fs:0x30, %0" : "=r"(peb));
-    return *reinterpret_cast<const uint8_t* const*>(peb + 0x94);
-#endif
-}
-constexpr int kGdiEntries = 65536;
-constexpr int kGdiEntryBytes = 24;
 constexpr uint8_t kDeviceContextType = 1;
 
 struct GdiObjects {
@@ -40,10 +24,10 @@ struct GdiObjects {
 };
 
 GdiObjects LiveGdiObjects() {
-    const uint8_t* table = GdiHandleTable();
+    const unsigned char* table = WineGdiHandleTable();
     GdiObjects live{0, 0};
-    for (int i = 0; i < kGdiEntries; ++i) {
-        const uint8_t type = table[i * kGdiEntryBytes + 14];
+    for (int i = 0; i < kWineGdiEntries; ++i) {
+        const uint8_t type = table[i * kWineGdiEntryBytes + kWineGdiTypeOffset];
         live.all += type != 0;
         live.device_contexts += type == kDeviceContextType;
     }
@@ -51,7 +35,7 @@ GdiObjects LiveGdiObjects() {
 }
 
 // Changes whenever a GDI object is made, even if it is deleted again.
-uint32_t GdiTableState() { return Crc32(GdiHandleTable(), size_t{kGdiEntries} * kGdiEntryBytes); }
+uint32_t GdiTableState() { return Crc32(WineGdiHandleTable(), size_t{kWineGdiEntries} * kWineGdiEntryBytes); }
 
 void PrintTo(const GdiObjects& o, std::ostream* os) {
     *os << o.all << " objects, " << o.device_contexts << " device contexts";
