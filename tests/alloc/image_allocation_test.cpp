@@ -6,62 +6,24 @@
 #include <new>
 #include <vector>
 
-#include "failing_allocator.h"
+#include "fail_each_allocation.h"
 #include "test_support.h"
 
 using namespace quorvel_test;
 
-namespace {
-
-// Runs make() with its 1st, 2nd, ... allocation failing until a run needs no failure;
-// returns how many requests a successful call made.
-long FailEachAllocationInTurn(const std::function<Image*()>& make,
-                              const std::function<void()>& check_unchanged) {
-    for (long nth = 1;; ++nth) {
-        const long live_before = CurrentAllocationCounts().live;
-        const long requests_before = CurrentAllocationCounts().requests;
-        FailAllocationNumber(nth);
-        Image* image = nullptr;
-        bool threw = false;
-        try {
-            image = make();
-        } catch (const std::bad_alloc& e) {
-            threw = true;
-            EXPECT_STREQ(e.what(), "bad allocation") << "failing request " << nth;
-        }
-        FailAllocationNumber(0);
-        const long requests = CurrentAllocationCounts().requests - requests_before;
-        check_unchanged();
-        if (!threw) {
-            Quorvel_Destroy(image);
-            EXPECT_EQ(CurrentAllocationCounts().live, live_before) << "leak after success";
-            return requests;
-        }
-        EXPECT_EQ(CurrentAllocationCounts().live, live_before) << "leak when request " << nth << " failed";
-        if (nth > 16) {
-            ADD_FAILURE() << "never succeeded";
-            return -1;
-        }
-    }
-}
-
-}  // namespace
-
 TEST(AllocationFailure, CreateReleasesTheRecordWhenTheArrayFails) {
     const std::vector<Pixel> pixels = {1, 2, 3, 4, 5, 6};
-    const std::vector<Pixel> kept = pixels;
-    const long requests = FailEachAllocationInTurn(
-        [&] { return Quorvel_Create(pixels.data(), 3, 2); },
-        [&] { EXPECT_EQ(pixels, kept); });
+    Bystanders bystanders;
+    bystanders.Add(&pixels);
+    const long requests = FailEachAllocationInTurn([&] { return Quorvel_Create(pixels.data(), 3, 2); }, bystanders);
     EXPECT_EQ(requests, 2);  // the record and the array, nothing more
 }
 
 TEST(AllocationFailure, CopyLeavesItsSourceUnchanged) {
     ImagePtr source = Make({9, 8, 7, 6}, 2, 2);
-    const long requests = FailEachAllocationInTurn(
-        [&] { return Quorvel_CreateCopy(source.get()); },
-        [&] { EXPECT_EQ(PixelsOf(source.get()), (std::vector<Pixel>{9, 8, 7, 6})); });
-    EXPECT_EQ(requests, 2);
+    Bystanders bystanders;
+    bystanders.Add(source.get());
+    EXPECT_EQ(FailEachAllocationInTurn([&] { return Quorvel_CreateCopy(source.get()); }, bystanders), 2);
 }
 
 TEST(AllocationFailure, NullCopyObtainsNothing) {

@@ -6,43 +6,12 @@
 #include <new>
 #include <vector>
 
-#include "failing_allocator.h"
+#include "fail_each_allocation.h"
 #include "test_support.h"
 
 using namespace quorvel_test;
 
 namespace {
-
-// Runs make() with its 1st, 2nd, ... allocation failing until a run needs no failure;
-// returns how many requests a successful call made.
-long FailEachAllocationInTurn(const std::function<Image*()>& make, const std::function<void()>& check_unchanged) {
-    for (long nth = 1;; ++nth) {
-        const long live_before = CurrentAllocationCounts().live;
-        const long requests_before = CurrentAllocationCounts().requests;
-        FailAllocationNumber(nth);
-        Image* image = nullptr;
-        bool threw = false;
-        try {
-            image = make();
-        } catch (const std::bad_alloc& e) {
-            threw = true;
-            EXPECT_STREQ(e.what(), "bad allocation") << "failing request " << nth;
-        }
-        FailAllocationNumber(0);
-        const long requests = CurrentAllocationCounts().requests - requests_before;
-        check_unchanged();
-        if (!threw) {
-            Quorvel_Destroy(image);
-            EXPECT_EQ(CurrentAllocationCounts().live, live_before) << "leak after success";
-            return requests;
-        }
-        EXPECT_EQ(CurrentAllocationCounts().live, live_before) << "leak when request " << nth << " failed";
-        if (nth > 16) {
-            ADD_FAILURE() << "never succeeded";
-            return -1;
-        }
-    }
-}
 
 struct Case {
     const char* what;
@@ -63,16 +32,17 @@ const Case kCases[] = {
 TEST(ResizeAllocationFailure, EveryRequestFailedInTurn) {
     const std::vector<Pixel> pixels = {1, 2, 3, 4, 5, 6};
     ImagePtr source = Make(pixels, 3, 2);
+    Bystanders bystanders;
+    bystanders.Add(source.get());
+    bystanders.Add(&pixels);
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
         const Image* from = c.null_source ? nullptr : source.get();
-        const long requests = FailEachAllocationInTurn(
-            [&] { return Quorvel_ResizeEx(from, c.width, c.height, c.mode); },
-            [&] { EXPECT_EQ(PixelsOf(source.get()), pixels); });
-        EXPECT_EQ(requests, c.requests);
+        EXPECT_EQ(FailEachAllocationInTurn([&] { return Quorvel_ResizeEx(from, c.width, c.height, c.mode); },
+                                           bystanders),
+                  c.requests);
         if (c.mode == QUORVEL_RESIZE_NEAREST) {
-            EXPECT_EQ(FailEachAllocationInTurn([&] { return Quorvel_Resize(from, c.width, c.height); },
-                                               [&] { EXPECT_EQ(PixelsOf(source.get()), pixels); }),
+            EXPECT_EQ(FailEachAllocationInTurn([&] { return Quorvel_Resize(from, c.width, c.height); }, bystanders),
                       c.requests);
         }
     }
