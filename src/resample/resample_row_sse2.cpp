@@ -134,6 +134,7 @@ void BlendRowSse2(const InterpolationRow& row) {
 
 }  // namespace
 
-const ResampleKernels kResampleKernelsSse2 = {GatherRowSse2, BlendRowSse2, kValuesPerColumn * sizeof(double)};
+const ResampleKernels kResampleKernelsSse2 = {GatherRowSse2, BlendRowSse2, nullptr,
+                                             kValuesPerColumn * sizeof(double)};
 
 }  // namespace quorvel
