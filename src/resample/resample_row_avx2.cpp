@@ -2,25 +2,7 @@
 //
 // The blend runs in single precision, two pixels (eight bytes) per register, and falls
 // back to exact double arithmetic for the few pixels where single precision cannot
-// decide the result.
-//
-// Why the single-precision result is the reference's. Per byte the reference rounds
-// s = ((Z*dx)*dy + (X*dx)*dx) + (Y*dy)*dy + a in double; the result is
-// r(s) = clamp(trunc(s), 0, 255), a non-decreasing function of s. Here
-//   s_f = ((Z*fl(dx*dy) + X*fl(dx*dx)) + Y*fl(dy*dy)) + a   in float, each step rounded.
-// With |X|, |Y|, a <= 255, |Z| <= 510, 0 <= dx, dy < 1 and u = 2^-24, each of the three
-// products carries two roundings (<= 2u of 510, 255, 255) and the three sums one each
-// (<= u of 765, 1020, 1275), so |s_f - S| <= 5100u(1 + 3u) < 3.1e-4, S the exact value;
-// the double s is within 5e-13 of S. (Subnormals change nothing: their absolute error is
-// below 2^-149.) For a margin m, the kernel forms lo = fl(s_f - m) and hi = fl(s_f + m);
-// those roundings cost at most 2^-14 (|s_f| < 2048), so with m = 2^-10,
-// lo < s < hi, and when r(lo) == r(hi) monotony gives r(s) == r(lo) == r(hi).
-// Otherwise the pixel is blended again in double, exactly as the SSE2 kernel does.
-// Two kinds of lane are exact in single precision and take m = 0:
-// - a flat byte (X = Y = Z = 0): every product is zero in both precisions, s_f = s = a;
-// - dx and dy both multiples of 1/64 (grid points, enlarging by 2, 4, ...): every
-//   product and partial sum is a multiple of 2^-12 below 2^11, which 24 bits hold, so
-//   s_f = S = s.
+// decide the result (why that is exact: see kSinglePrecisionMargin).
 //
 // The exact double blend rewrites the reference's products exactly: (X*dx)*dx ==
 // X*(dx*dx), (Y*dy)*dy == Y*(dy*dy) and (Z*dx)*dy == Z*(dx*dy), since X*dx, Y*dy, Z*dx,
