@@ -60,21 +60,30 @@ struct Terms {
     __m256 a, X, Y, Z, margin;
 };
 
-inline __m256i PairOfBytes(const Pixel* p) {  // [p[0] | p[1]] as int32
-    return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
-}
-
 // kSinglePrecisionMargin where X, Y or Z is nonzero, 0 where all three are.
 inline __m256 MarginOf(__m256i X, __m256i Y, __m256i Z) {
     const __m256i flat = _mm256_cmpeq_epi32(_mm256_or_si256(_mm256_or_si256(X, Y), Z), _mm256_setzero_si256());
     return _mm256_andnot_ps(_mm256_castsi256_ps(flat), _mm256_set1_ps(kSinglePrecisionMargin));
 }
 
+// The left and right neighbours in one source row: those of the first result pixel in
+// the low half, those of the second in the high half. Broadcast loads and a blend cost
+// less here than widening loads and lane permutes; byte shuffles then spread the left
+// or the right pixel's bytes over four int32 each.
+inline __m256i TwoPairs(const Pixel* first, const Pixel* second) {
+    const __m256i p = _mm256_broadcastq_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(first)));
+    const __m256i q = _mm256_broadcastq_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(second)));
+    return _mm256_blend_epi32(p, q, 0xF0);
+}
+
 inline Terms DirectTerms(const Pixel* top, const Pixel* bottom, int32_t first, int32_t second) {
-    const __m256i t0 = PairOfBytes(top + first), t1 = PairOfBytes(top + second);
-    const __m256i u0 = PairOfBytes(bottom + first), u1 = PairOfBytes(bottom + second);
-    const __m256i a = _mm256_permute2x128_si256(t0, t1, 0x20), b = _mm256_permute2x128_si256(t0, t1, 0x31);
-    const __m256i c = _mm256_permute2x128_si256(u0, u1, 0x20), d = _mm256_permute2x128_si256(u0, u1, 0x31);
+    const __m256i left = _mm256_setr_epi8(0, -1, -1, -1, 1, -1, -1, -1, 2, -1, -1, -1, 3, -1, -1, -1,  //
+                                          0, -1, -1, -1, 1, -1, -1, -1, 2, -1, -1, -1, 3, -1, -1, -1);
+    const __m256i right = _mm256_setr_epi8(4, -1, -1, -1, 5, -1, -1, -1, 6, -1, -1, -1, 7, -1, -1, -1,  //
+                                           4, -1, -1, -1, 5, -1, -1, -1, 6, -1, -1, -1, 7, -1, -1, -1);
+    const __m256i t = TwoPairs(top + first, top + second), u = TwoPairs(bottom + first, bottom + second);
+    const __m256i a = _mm256_shuffle_epi8(t, left), b = _mm256_shuffle_epi8(t, right);
+    const __m256i c = _mm256_shuffle_epi8(u, left), d = _mm256_shuffle_epi8(u, right);
     const __m256i X = _mm256_sub_epi32(b, a), Y = _mm256_sub_epi32(c, a);
     const __m256i Z = _mm256_sub_epi32(_mm256_sub_epi32(d, c), X);
     return {_mm256_cvtepi32_ps(a), _mm256_cvtepi32_ps(X), _mm256_cvtepi32_ps(Y), _mm256_cvtepi32_ps(Z),
