@@ -80,9 +80,9 @@ struct ResampleKernels {
     // each is at most sw - 2.
     void (*blend_row)(const InterpolationRow& row);
     // Blends two rows between the same pair of source rows, which differ only in dy,
-    // dy_squared, dy_is_coarse and out; the second never reuses what the first prepared
-    // unless the kernel says so itself. Null when a level gains nothing over blend_row
-    // twice.
+    // dy_squared, dy_is_coarse and out. first.same_rows_as_before tells whether the work
+    // space already holds this pair; the second row's flag is not read. Null where a
+    // level gains nothing over blend_row twice.
     void (*blend_two_rows)(const InterpolationRow& first, const InterpolationRow& second);
     // The work space blend_row needs per source column (0: none).
     std::size_t workspace_bytes_per_column;
