@@ -12,24 +12,20 @@
 namespace quorvel {
 
 // Where each result column of an interpolated row comes from, computed once per call:
-// the left source column ix, the fraction dx (a single-precision value, held exactly as
-// a double) and dx * dx (exact in double precision: two 24-bit significands).
+// the left source column ix and the fraction dx (a single-precision value, held exactly
+// as a double), and for the single-precision kernels dx and dx * dx rounded to single
+// precision, each four times over (one per byte of a pixel).
 struct InterpolationColumns {
     const int32_t* source_column;
     const double* fraction;
-    const double* fraction_squared;
-    // The same in single precision for the fast kernels, each value four times over (one
-    // per byte of a pixel): dx, dx * dx rounded to single precision, and the margin that
-    // a single-precision blend must keep from every integer: kSinglePrecisionMargin, or
-    // 0 where dx is coarse (see below).
     const float* fraction_x4;
     const float* fraction_squared_x4;
-    const float* margin_x4;
 };
 
 // A fraction is coarse when it is a multiple of 1/64. When dx and dy are both coarse,
 // every product and sum of the blend needs at most 23 significant bits, so single
-// precision computes it exactly.
+// precision computes it exactly. The operation flags coarse rows; the kernels test dx
+// themselves, in those rows only.
 constexpr float kCoarseFractionScale = 64.0f;
 
 // The margin m that the single-precision kernels keep, well above the error bound.

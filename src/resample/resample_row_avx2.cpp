@@ -47,7 +47,8 @@ inline Pixel ExactPixel(const InterpolationRow& row, int32_t x) {
     const __m128i Z = _mm_sub_epi32(_mm_sub_epi32(d, c), X);  // d - c - b + a
     const __m256d dxdy = _mm256_mul_pd(_mm256_broadcast_sd(row.columns.fraction + x), _mm256_set1_pd(row.dy));
     __m256d s = _mm256_mul_pd(_mm256_cvtepi32_pd(Z), dxdy);
-    s = _mm256_add_pd(s, _mm256_mul_pd(_mm256_cvtepi32_pd(X), _mm256_broadcast_sd(row.columns.fraction_squared + x)));
+    const double dx = row.columns.fraction[x];
+    s = _mm256_add_pd(s, _mm256_mul_pd(_mm256_cvtepi32_pd(X), _mm256_set1_pd(dx * dx)));  // exact
     s = _mm256_add_pd(s, _mm256_mul_pd(_mm256_cvtepi32_pd(Y), _mm256_set1_pd(row.dy_squared)));
     s = _mm256_add_pd(s, _mm256_cvtepi32_pd(a));
     const __m128i p = _mm_packs_epi32(_mm256_cvttpd_epi32(s), _mm_setzero_si128());
@@ -134,6 +135,13 @@ inline Terms SameCellTwice(const float* values, int32_t column) {
             _mm256_broadcast_ps(reinterpret_cast<const __m128*>(p + 16))};
 }
 
+// 0 where dx is coarse, kSinglePrecisionMargin elsewhere (dx * 64 is exact).
+inline __m256 MarginOfColumn(__m256 dx) {
+    const __m256 scaled = _mm256_mul_ps(dx, _mm256_set1_ps(kCoarseFractionScale));
+    const __m256 whole = _mm256_round_ps(scaled, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+    return _mm256_andnot_ps(_mm256_cmp_ps(scaled, whole, _CMP_EQ_OQ), _mm256_set1_ps(kSinglePrecisionMargin));
+}
+
 // The truncated blend at s_f - margin (low) and s_f + margin (high).
 inline void Blend(const Terms& t, __m256 margin, __m256 dx, __m256 dxdx, __m256 dy, __m256 dydy, __m256i& low,
                   __m256i& high) {
@@ -166,7 +174,6 @@ void BlendRowSingle(const InterpolationRow& row, const float* values) {
     const int32_t* source_column = row.columns.source_column;
     const float* fraction = row.columns.fraction_x4;
     const float* fraction_squared = row.columns.fraction_squared_x4;
-    const float* column_margin = row.columns.margin_x4;
     const __m256 dy = _mm256_set1_ps(static_cast<float>(row.dy));  // exact: dy is a float
     const __m256 dydy = _mm256_set1_ps(static_cast<float>(row.dy_squared));
     const __m256i in_order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
@@ -181,10 +188,10 @@ void BlendRowSingle(const InterpolationRow& row, const float* values) {
             } else {
                 terms = DirectTerms(top, bottom, source_column[p], source_column[p + 1]);
             }
+            const __m256 dx = _mm256_loadu_ps(fraction + 4 * p);
             __m256 margin = terms.margin;
-            if constexpr (kCoarseRow) margin = _mm256_and_ps(margin, _mm256_loadu_ps(column_margin + 4 * p));
-            Blend(terms, margin, _mm256_loadu_ps(fraction + 4 * p), _mm256_loadu_ps(fraction_squared + 4 * p), dy,
-                  dydy, low[k], high[k]);
+            if constexpr (kCoarseRow) margin = _mm256_and_ps(margin, MarginOfColumn(dx));
+            Blend(terms, margin, dx, _mm256_loadu_ps(fraction_squared + 4 * p), dy, dydy, low[k], high[k]);
         }
         const __m256i low8 = _mm256_permutevar8x32_epi32(PackFourPairs(low), in_order);
         const __m256i high8 = _mm256_permutevar8x32_epi32(PackFourPairs(high), in_order);
@@ -207,7 +214,6 @@ void BlendTwoRowsPrepared(const InterpolationRow& first, const InterpolationRow&
     const int32_t* source_column = first.columns.source_column;
     const float* fraction = first.columns.fraction_x4;
     const float* fraction_squared = first.columns.fraction_squared_x4;
-    const float* column_margin = first.columns.margin_x4;
     const __m256 dy = _mm256_setr_m128(_mm_set1_ps(static_cast<float>(first.dy)),
                                        _mm_set1_ps(static_cast<float>(second.dy)));
     const __m256 dydy = _mm256_setr_m128(_mm_set1_ps(static_cast<float>(first.dy_squared)),
@@ -221,14 +227,11 @@ void BlendTwoRowsPrepared(const InterpolationRow& first, const InterpolationRow&
         for (int k = 0; k < 4; ++k) {
             const std::size_t p = std::size_t(x) + k;
             const Terms terms = SameCellTwice(values, source_column[p]);
+            const __m256 dx = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(fraction + 4 * p));
             __m256 margin = terms.margin;
-            if constexpr (kAnyCoarseRow) {
-                const __m256 column = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(column_margin + 4 * p));
-                margin = _mm256_and_ps(margin, _mm256_or_ps(row_margin, column));
-            }
-            Blend(terms, margin, _mm256_broadcast_ps(reinterpret_cast<const __m128*>(fraction + 4 * p)),
-                  _mm256_broadcast_ps(reinterpret_cast<const __m128*>(fraction_squared + 4 * p)), dy, dydy, low[k],
-                  high[k]);
+            if constexpr (kAnyCoarseRow) margin = _mm256_and_ps(margin, _mm256_or_ps(row_margin, MarginOfColumn(dx)));
+            Blend(terms, margin, dx, _mm256_broadcast_ps(reinterpret_cast<const __m128*>(fraction_squared + 4 * p)), dy,
+                  dydy, low[k], high[k]);
         }
         const __m256i low8 = PackFourPairs(low), high8 = PackFourPairs(high);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out_first + x), _mm256_castsi256_si128(high8));

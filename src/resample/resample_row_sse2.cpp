@@ -54,8 +54,9 @@ inline Pixel ExactPixel(const InterpolationRow& row, int32_t x) {
     const __m128i c = BytesOf(row.bottom[ix]), d = BytesOf(row.bottom[ix + 1]);
     const __m128i X = _mm_sub_epi32(b, a), Y = _mm_sub_epi32(c, a);
     const __m128i Z = _mm_sub_epi32(_mm_sub_epi32(d, c), X);  // d - c - b + a
-    const __m128d dxdx = _mm_set1_pd(row.columns.fraction_squared[x]);
-    const __m128d dxdy = _mm_mul_pd(_mm_set1_pd(row.columns.fraction[x]), _mm_set1_pd(row.dy));
+    const double dx = row.columns.fraction[x];
+    const __m128d dxdx = _mm_set1_pd(dx * dx);  // exact
+    const __m128d dxdy = _mm_mul_pd(_mm_set1_pd(dx), _mm_set1_pd(row.dy));
     const __m128d dydy = _mm_set1_pd(row.dy_squared);
     const __m128d low = BlendExactly(LowHalf(a), LowHalf(X), LowHalf(Y), LowHalf(Z), dxdx, dxdy, dydy);
     const __m128d high = BlendExactly(HighHalf(a), HighHalf(X), HighHalf(Y), HighHalf(Z), dxdx, dxdy, dydy);
@@ -105,6 +106,14 @@ inline Terms PreparedTerms(const float* values, int32_t ix) {
     return {_mm_loadu_ps(p), _mm_loadu_ps(p + 4), _mm_loadu_ps(p + 8), _mm_loadu_ps(p + 12), _mm_loadu_ps(p + 16)};
 }
 
+// 0 where dx is coarse, kSinglePrecisionMargin elsewhere (dx * 64 is exact, and below
+// 64 truncating through int32 is too).
+inline __m128 MarginOfColumn(__m128 dx) {
+    const __m128 scaled = _mm_mul_ps(dx, _mm_set1_ps(kCoarseFractionScale));
+    const __m128 whole = _mm_cvtepi32_ps(_mm_cvttps_epi32(scaled));
+    return _mm_andnot_ps(_mm_cmpeq_ps(scaled, whole), _mm_set1_ps(kSinglePrecisionMargin));
+}
+
 template <bool kPrepared, bool kCoarseRow>
 void BlendRowSingle(const InterpolationRow& row, const float* values) {
     const Pixel* const top = row.top;
@@ -114,7 +123,6 @@ void BlendRowSingle(const InterpolationRow& row, const float* values) {
     const int32_t* source_column = row.columns.source_column;
     const float* fraction = row.columns.fraction_x4;
     const float* fraction_squared = row.columns.fraction_squared_x4;
-    const float* column_margin = row.columns.margin_x4;
     const __m128 dy = _mm_set1_ps(static_cast<float>(row.dy));  // exact: dy is a float
     const __m128 dydy = _mm_set1_ps(static_cast<float>(row.dy_squared));
     int32_t x = 0;
@@ -128,9 +136,10 @@ void BlendRowSingle(const InterpolationRow& row, const float* values) {
             } else {
                 t = DirectTerms(top, bottom, source_column[p]);
             }
+            const __m128 dx = _mm_loadu_ps(fraction + 4 * p);
             __m128 margin = t.margin;
-            if constexpr (kCoarseRow) margin = _mm_and_ps(margin, _mm_loadu_ps(column_margin + 4 * p));
-            const __m128 tz = _mm_mul_ps(t.Z, _mm_mul_ps(_mm_loadu_ps(fraction + 4 * p), dy));
+            if constexpr (kCoarseRow) margin = _mm_and_ps(margin, MarginOfColumn(dx));
+            const __m128 tz = _mm_mul_ps(t.Z, _mm_mul_ps(dx, dy));
             const __m128 tx = _mm_mul_ps(t.X, _mm_loadu_ps(fraction_squared + 4 * p));
             const __m128 ty = _mm_mul_ps(t.Y, dydy);
             const __m128 s = _mm_add_ps(_mm_add_ps(_mm_add_ps(tz, tx), ty), t.a);

@@ -83,19 +83,17 @@ void FillNearest(const Image* image, int32_t width, int32_t height, Pixel* scrat
 void FillInterpolated(const Image* image, int32_t width, int32_t height, Pixel* scratch) {
     const int32_t sw = image->width, sh = image->height;
     const ResampleKernels& kernels = ResampleKernelsFor(BestKernelLevel());
-    // One block: the fraction columns in double and in single precision, the kernel's
+    // One block: the fraction column in double, the two in single precision, the kernel's
     // work space, the source columns. The work space is left out when it would take more
     // memory than the result.
     uint64_t workspace_bytes = uint64_t(sw) * kernels.workspace_bytes_per_column;
     if (workspace_bytes > uint64_t(PixelCount(width, height)) * sizeof(Pixel)) workspace_bytes = 0;
-    const uint64_t bytes_per_column = 2 * sizeof(double) + 3 * 4 * sizeof(float) + sizeof(int32_t);
+    const uint64_t bytes_per_column = sizeof(double) + 2 * 4 * sizeof(float) + sizeof(int32_t);
     Table table = AllocateTable(uint64_t(width) * bytes_per_column + workspace_bytes);
     double* fraction = reinterpret_cast<double*>(table.get());
-    double* fraction_squared = fraction + width;
-    float* fraction_x4 = reinterpret_cast<float*>(fraction_squared + width);
+    float* fraction_x4 = reinterpret_cast<float*>(fraction + width);
     float* fraction_squared_x4 = fraction_x4 + std::size_t(width) * 4;
-    float* margin_x4 = fraction_squared_x4 + std::size_t(width) * 4;
-    unsigned char* after_floats = reinterpret_cast<unsigned char*>(margin_x4 + std::size_t(width) * 4);
+    unsigned char* after_floats = reinterpret_cast<unsigned char*>(fraction_squared_x4 + std::size_t(width) * 4);
     void* workspace = workspace_bytes == 0 ? nullptr : static_cast<void*>(after_floats);
     int32_t* source_column = reinterpret_cast<int32_t*>(after_floats + workspace_bytes);
 
@@ -111,13 +109,10 @@ void FillInterpolated(const Image* image, int32_t width, int32_t height, Pixel* 
         const float dx = fx - static_cast<float>(ix);
         source_column[x] = ix;
         fraction[x] = dx;
-        fraction_squared[x] = double(dx) * double(dx);
         const float dxdx = dx * dx;
-        const float margin = IsCoarse(dx) ? 0.0f : kSinglePrecisionMargin;
         for (int lane = 0; lane < 4; ++lane) {
             fraction_x4[4 * std::size_t(x) + lane] = dx;
             fraction_squared_x4[4 * std::size_t(x) + lane] = dxdx;
-            margin_x4[4 * std::size_t(x) + lane] = margin;
         }
         if (ix < sw - 1) blend_count = x + 1;
     }
@@ -129,8 +124,7 @@ void FillInterpolated(const Image* image, int32_t width, int32_t height, Pixel* 
         const float dy = fy - static_cast<float>(iy);
         return InterpolationRow{top,
                                 top + sw,
-                                {source_column, fraction, fraction_squared, fraction_x4, fraction_squared_x4,
-                                 margin_x4},
+                                {source_column, fraction, fraction_x4, fraction_squared_x4},
                                 double(dy),
                                 double(dy) * double(dy),
                                 IsCoarse(dy),

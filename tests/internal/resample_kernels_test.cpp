@@ -82,24 +82,21 @@ TEST(ResampleKernels, GatherMatchesReference) {
 // and fractions.
 struct Columns {
     std::vector<int32_t> source;
-    std::vector<double> fraction, fraction_squared;
-    std::vector<float> fraction_x4, fraction_squared_x4, margin_x4;
+    std::vector<double> fraction;
+    std::vector<float> fraction_x4, fraction_squared_x4;
 
     void Add(int32_t column, float dx) {
         source.push_back(column);
         fraction.push_back(dx);
-        fraction_squared.push_back(double(dx) * double(dx));
         const float dxdx = dx * dx;
         for (int lane = 0; lane < 4; ++lane) {
             fraction_x4.push_back(dx);
             fraction_squared_x4.push_back(dxdx);
-            margin_x4.push_back(IsCoarse(dx) ? 0.0f : kSinglePrecisionMargin);
         }
     }
     int32_t count() const { return static_cast<int32_t>(source.size()); }
     InterpolationColumns Tables() const {
-        return {source.data(), fraction.data(), fraction_squared.data(), fraction_x4.data(),
-                fraction_squared_x4.data(), margin_x4.data()};
+        return {source.data(), fraction.data(), fraction_x4.data(), fraction_squared_x4.data()};
     }
     static bool IsCoarse(float f) { return std::floor(f * 64.0f) == f * 64.0f; }
 };
