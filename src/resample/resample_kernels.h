@@ -47,7 +47,6 @@ constexpr float kCoarseFractionScale = 64.0f;
 // - dx and dy both multiples of 1/64 (grid points, enlarging by 2, 4, ...): every
 //   product and partial sum is a multiple of 2^-12 below 2^11, which 24 bits hold, so
 //   s_f = S = s.
-//
 constexpr float kSinglePrecisionMargin = 1.0f / 1024.0f;
 
 // One result row to blend. Doubles travel inside this record, never as arguments, so

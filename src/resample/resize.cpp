@@ -119,7 +119,7 @@ void FillInterpolated(const Image* image, int32_t width, int32_t height, Pixel* 
 
     int32_t blended_iy = -1;  // the source row pair the work space holds
     float previous_fy = -1.0f;
-    auto blend_row = [&](int32_t y, const float& fy, int32_t iy) {
+    auto row_to_blend = [&](int32_t y, const float& fy, int32_t iy) {
         const Pixel* top = SourceRow(image, iy);
         const float dy = fy - static_cast<float>(iy);
         return InterpolationRow{top,
@@ -148,13 +148,13 @@ void FillInterpolated(const Image* image, int32_t width, int32_t height, Pixel* 
             kernels.gather_row(top, source_column, width, out);
             continue;
         }
-        const InterpolationRow row = blend_row(y, fy, iy);
+        const InterpolationRow row = row_to_blend(y, fy, iy);
         // The next row between the same source rows, at another position, is blended
         // together with this one where the kernels can.
         float next_fy = fy;
         if (y + 1 < height) RowPosition(y + 1, sh, height, next_fy);
         if (kernels.blend_two_rows != nullptr && next_fy != fy && SourceRowOf(next_fy, sh) == iy) {
-            kernels.blend_two_rows(row, blend_row(y + 1, next_fy, iy));
+            kernels.blend_two_rows(row, row_to_blend(y + 1, next_fy, iy));
             kernels.gather_row(top, source_column + blend_count, width - blend_count, out + blend_count);
             out += width;
             ++y;
