@@ -12,13 +12,42 @@
 namespace quorvel {
 
 // Where each result column of an interpolated row comes from, computed once per call:
-// the left source column ix, the fraction dx (a single-precision value, held exactly as
-// a double) and dx * dx (exact in double precision: two 24-bit significands).
+// the left source column ix and the fraction dx (a single-precision value, held exactly
+// as a double), and for the single-precision kernels dx and dx * dx rounded to single
+// precision, each four times over (one per byte of a pixel).
 struct InterpolationColumns {
     const int32_t* source_column;
     const double* fraction;
-    const double* fraction_squared;
+    const float* fraction_x4;
+    const float* fraction_squared_x4;
 };
+
+// A fraction is coarse when it is a multiple of 1/64. When dx and dy are both coarse,
+// every product and sum of the blend needs at most 23 significant bits, so single
+// precision computes it exactly. The operation flags coarse rows; the kernels test dx
+// themselves, in those rows only.
+constexpr float kCoarseFractionScale = 64.0f;
+
+// The margin m that the single-precision kernels keep, well above the error bound.
+//
+// Why the single-precision result is the reference's. Per byte the reference rounds
+// s = ((Z*dx)*dy + (X*dx)*dx) + (Y*dy)*dy + a in double; the result is
+// r(s) = clamp(trunc(s), 0, 255), a non-decreasing function of s. Here
+//   s_f = ((Z*fl(dx*dy) + X*fl(dx*dx)) + Y*fl(dy*dy)) + a   in float, each step rounded.
+// With |X|, |Y|, a <= 255, |Z| <= 510, 0 <= dx, dy < 1 and u = 2^-24, each of the three
+// products carries two roundings (<= 2u of 510, 255, 255) and the three sums one each
+// (<= u of 765, 1020, 1275), so |s_f - S| <= 5100u(1 + 3u) < 3.1e-4, S the exact value;
+// the double s is within 5e-13 of S. (Subnormals change nothing: their absolute error is
+// below 2^-149.) For a margin m, a kernel forms lo = fl(s_f - m) and hi = fl(s_f + m);
+// those roundings cost at most 2^-14 (|s_f| < 2048), so with m = 2^-10,
+// lo < s < hi, and when r(lo) == r(hi) monotony gives r(s) == r(lo) == r(hi).
+// Otherwise the pixel is blended again in exact double arithmetic.
+// Two kinds of lane are exact in single precision and take m = 0:
+// - a flat byte (X = Y = Z = 0): every product is zero in both precisions, s_f = s = a;
+// - dx and dy both multiples of 1/64 (grid points, enlarging by 2, 4, ...): every
+//   product and partial sum is a multiple of 2^-12 below 2^11, which 24 bits hold, so
+//   s_f = S = s.
+constexpr float kSinglePrecisionMargin = 1.0f / 1024.0f;
 
 // One result row to blend. Doubles travel inside this record, never as arguments, so
 // that no floating-point value crosses a call on 32-bit x86.
@@ -28,6 +57,7 @@ struct InterpolationRow {
     InterpolationColumns columns;
     double dy;            // the row fraction, a single-precision value
     double dy_squared;    // dy * dy, exact
+    bool dy_is_coarse;    // dy is a multiple of 1/64
     int32_t count;        // result columns to blend, from column 0
     Pixel* out;
     // The kernel's own work space for the pair of source rows, workspace_bytes_per_column
@@ -44,6 +74,11 @@ struct ResampleKernels {
     // Blends row.count result pixels. Source columns never decrease along the row, and
     // each is at most sw - 2.
     void (*blend_row)(const InterpolationRow& row);
+    // Blends two rows between the same pair of source rows, which differ only in dy,
+    // dy_squared, dy_is_coarse and out. first.same_rows_as_before tells whether the work
+    // space already holds this pair; the second row's flag is not read. Null where a
+    // level gains nothing over blend_row twice.
+    void (*blend_two_rows)(const InterpolationRow& first, const InterpolationRow& second);
     // The work space blend_row needs per source column (0: none).
     std::size_t workspace_bytes_per_column;
 };

@@ -1,11 +1,18 @@
-// AVX2 row kernels. The blend holds the four bytes of one pixel in the four double
-// lanes of a register. For each pair of source rows it first converts, once per source
-// column j, the top bytes A_j and the vertical differences V_j = bottom - top to double;
-// then per result pixel X = A[ix+1] - A[ix], Y = V[ix], Z = V[ix+1] - V[ix], all exact.
-// The reference's products are rewritten exactly: (X*dx)*dx == X*(dx*dx),
-// (Y*dy)*dy == Y*(dy*dy) and (Z*dx)*dy == Z*(dx*dy), since X*dx, Y*dy, Z*dx, dx*dx,
-// dy*dy and dx*dy are exact in double precision, so both sides round the same real
-// number once. The additions keep the reference's order.
+// AVX2 row kernels.
+//
+// The blend runs in single precision, two pixels (eight bytes) per register, and falls
+// back to exact double arithmetic for the few pixels where single precision cannot
+// decide the result (why that is exact: see kSinglePrecisionMargin).
+//
+// The exact double blend rewrites the reference's products exactly: (X*dx)*dx ==
+// X*(dx*dx), (Y*dy)*dy == Y*(dy*dy) and (Z*dx)*dy == Z*(dx*dy), since X*dx, Y*dy, Z*dx,
+// dx*dx, dy*dy and dx*dy are exact in double precision, so both sides round the same
+// real number once. The additions keep the reference's order.
+//
+// When enlarging, each source column's cell (A = top bytes, X, Y, Z and the margin, four
+// floats each) is converted once per pair of source rows into the work space, and two
+// result rows between the same source rows are blended together, one result column per
+// register (one row in each half), so that each cell is loaded once for both.
 #include <immintrin.h>
 
 #include "resample/resample_kernels.h"
@@ -29,94 +36,262 @@ void GatherRowAvx2(const Pixel* source_row, const int32_t* columns, int32_t coun
     for (; x < count; ++x) out[x] = source_row[columns[x]];
 }
 
-// Per source column, eight doubles: A (the top pixel's four bytes), then V (bottom
-// minus top, per byte).
-constexpr int32_t kValuesPerColumn = 8;
-
-void PrepareColumns(const Pixel* top, const Pixel* bottom, int32_t first, int32_t last, double* values) {
-    for (int32_t j = first; j <= last; ++j) {
-        const __m128i a = _mm_cvtepu8_epi32(_mm_cvtsi32_si128(static_cast<int>(top[j])));
-        const __m128i c = _mm_cvtepu8_epi32(_mm_cvtsi32_si128(static_cast<int>(bottom[j])));
-        double* column = values + std::size_t(j) * kValuesPerColumn;
-        _mm256_storeu_pd(column, _mm256_cvtepi32_pd(a));
-        _mm256_storeu_pd(column + 4, _mm256_cvtepi32_pd(_mm_sub_epi32(c, a)));
-    }
-}
-
-// Truncated values lie well inside 16 bits: the signed pack keeps them, and the
-// unsigned pack to 8 bits is the clamp to 0..255.
-template <typename BlendPixel>
-void StoreBlendedRow(const InterpolationRow& row, BlendPixel pixel) {
-    int32_t x = 0;
-    for (; x + 4 <= row.count; x += 4) {
-        const __m128i p01 = _mm_packs_epi32(pixel(x), pixel(x + 1));
-        const __m128i p23 = _mm_packs_epi32(pixel(x + 2), pixel(x + 3));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(row.out + x), _mm_packus_epi16(p01, p23));
-    }
-    for (; x < row.count; ++x) {
-        const __m128i p = _mm_packs_epi32(pixel(x), _mm_setzero_si128());
-        row.out[x] = static_cast<Pixel>(_mm_cvtsi128_si32(_mm_packus_epi16(p, p)));
-    }
-}
-
 inline __m128i BytesOf(const Pixel* p) { return _mm_cvtepu8_epi32(_mm_cvtsi32_si128(static_cast<int>(*p))); }
 
-// When the row takes fewer result columns than it spans source columns, preparing every
-// source column costs more than it saves, and without a work space there is nowhere to
-// prepare them: the differences are then formed per pixel.
-void BlendRowDirect(const InterpolationRow& row) {
+// Result pixel x of the row in exact double arithmetic.
+inline Pixel ExactPixel(const InterpolationRow& row, int32_t x) {
+    const int32_t ix = row.columns.source_column[x];
+    const __m128i a = BytesOf(row.top + ix), b = BytesOf(row.top + ix + 1);
+    const __m128i c = BytesOf(row.bottom + ix), d = BytesOf(row.bottom + ix + 1);
+    const __m128i X = _mm_sub_epi32(b, a), Y = _mm_sub_epi32(c, a);
+    const __m128i Z = _mm_sub_epi32(_mm_sub_epi32(d, c), X);  // d - c - b + a
+    const __m256d dxdy = _mm256_mul_pd(_mm256_broadcast_sd(row.columns.fraction + x), _mm256_set1_pd(row.dy));
+    __m256d s = _mm256_mul_pd(_mm256_cvtepi32_pd(Z), dxdy);
+    const double dx = row.columns.fraction[x];
+    s = _mm256_add_pd(s, _mm256_mul_pd(_mm256_cvtepi32_pd(X), _mm256_set1_pd(dx * dx)));  // exact
+    s = _mm256_add_pd(s, _mm256_mul_pd(_mm256_cvtepi32_pd(Y), _mm256_set1_pd(row.dy_squared)));
+    s = _mm256_add_pd(s, _mm256_cvtepi32_pd(a));
+    const __m128i p = _mm_packs_epi32(_mm256_cvttpd_epi32(s), _mm_setzero_si128());
+    return static_cast<Pixel>(_mm_cvtsi128_si32(_mm_packus_epi16(p, p)));
+}
+
+// The blend's inputs for two result pixels, one per half of each register: the bytes
+// a, the differences X, Y, Z, and the margin (0 in the lanes of a flat byte).
+struct Terms {
+    __m256 a, X, Y, Z, margin;
+};
+
+// kSinglePrecisionMargin where X, Y or Z is nonzero, 0 where all three are.
+inline __m256 MarginOf(__m256i X, __m256i Y, __m256i Z) {
+    const __m256i flat = _mm256_cmpeq_epi32(_mm256_or_si256(_mm256_or_si256(X, Y), Z), _mm256_setzero_si256());
+    return _mm256_andnot_ps(_mm256_castsi256_ps(flat), _mm256_set1_ps(kSinglePrecisionMargin));
+}
+
+// The left and right neighbours in one source row: those of the first result pixel in
+// the low half, those of the second in the high half. Broadcast loads and a blend cost
+// less here than widening loads and lane permutes; byte shuffles then spread the left
+// or the right pixel's bytes over four int32 each.
+inline __m256i TwoPairs(const Pixel* first, const Pixel* second) {
+    const __m256i p = _mm256_broadcastq_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(first)));
+    const __m256i q = _mm256_broadcastq_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(second)));
+    return _mm256_blend_epi32(p, q, 0xF0);
+}
+
+inline Terms DirectTerms(const Pixel* top, const Pixel* bottom, int32_t first, int32_t second) {
+    const __m256i left = _mm256_setr_epi8(0, -1, -1, -1, 1, -1, -1, -1, 2, -1, -1, -1, 3, -1, -1, -1,  //
+                                          0, -1, -1, -1, 1, -1, -1, -1, 2, -1, -1, -1, 3, -1, -1, -1);
+    const __m256i right = _mm256_setr_epi8(4, -1, -1, -1, 5, -1, -1, -1, 6, -1, -1, -1, 7, -1, -1, -1,  //
+                                           4, -1, -1, -1, 5, -1, -1, -1, 6, -1, -1, -1, 7, -1, -1, -1);
+    const __m256i t = TwoPairs(top + first, top + second), u = TwoPairs(bottom + first, bottom + second);
+    const __m256i a = _mm256_shuffle_epi8(t, left), b = _mm256_shuffle_epi8(t, right);
+    const __m256i c = _mm256_shuffle_epi8(u, left), d = _mm256_shuffle_epi8(u, right);
+    const __m256i X = _mm256_sub_epi32(b, a), Y = _mm256_sub_epi32(c, a);
+    const __m256i Z = _mm256_sub_epi32(_mm256_sub_epi32(d, c), X);
+    return {_mm256_cvtepi32_ps(a), _mm256_cvtepi32_ps(X), _mm256_cvtepi32_ps(Y), _mm256_cvtepi32_ps(Z),
+            MarginOf(X, Y, Z)};
+}
+
+// Per source column, twenty floats: A, X, Y, Z and the margin of the cell whose left
+// column it is.
+constexpr int32_t kFloatsPerColumn = 20;
+
+void PrepareColumns(const Pixel* top, const Pixel* bottom, int32_t first, int32_t last, float* values) {
+    int32_t j = first;
+    for (; j + 1 <= last; j += 2) {  // two columns per register
+        const Terms t = DirectTerms(top, bottom, j, j + 1);
+        float* column = values + std::size_t(j) * kFloatsPerColumn;
+        const __m256 parts[5] = {t.a, t.X, t.Y, t.Z, t.margin};
+        for (int k = 0; k < 5; ++k) {
+            _mm_storeu_ps(column + 4 * k, _mm256_castps256_ps128(parts[k]));
+            _mm_storeu_ps(column + kFloatsPerColumn + 4 * k, _mm256_extractf128_ps(parts[k], 1));
+        }
+    }
+    if (j <= last) {
+        const Terms t = DirectTerms(top, bottom, j, j);
+        float* column = values + std::size_t(j) * kFloatsPerColumn;
+        const __m256 parts[5] = {t.a, t.X, t.Y, t.Z, t.margin};
+        for (int k = 0; k < 5; ++k) _mm_storeu_ps(column + 4 * k, _mm256_castps256_ps128(parts[k]));
+    }
+}
+
+inline __m256 TwoColumns(const float* first, const float* second) {
+    return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(first)), _mm_loadu_ps(second), 1);
+}
+
+inline Terms PreparedTerms(const float* values, int32_t first, int32_t second) {
+    const float* p = values + std::size_t(first) * kFloatsPerColumn;
+    const float* q = values + std::size_t(second) * kFloatsPerColumn;
+    return {TwoColumns(p, q), TwoColumns(p + 4, q + 4), TwoColumns(p + 8, q + 8), TwoColumns(p + 12, q + 12),
+            TwoColumns(p + 16, q + 16)};
+}
+
+// The same cell twice, for one result column in two rows.
+inline Terms SameCellTwice(const float* values, int32_t column) {
+    const float* p = values + std::size_t(column) * kFloatsPerColumn;
+    return {_mm256_broadcast_ps(reinterpret_cast<const __m128*>(p)),
+            _mm256_broadcast_ps(reinterpret_cast<const __m128*>(p + 4)),
+            _mm256_broadcast_ps(reinterpret_cast<const __m128*>(p + 8)),
+            _mm256_broadcast_ps(reinterpret_cast<const __m128*>(p + 12)),
+            _mm256_broadcast_ps(reinterpret_cast<const __m128*>(p + 16))};
+}
+
+// 0 where dx is coarse, kSinglePrecisionMargin elsewhere (dx * 64 is exact).
+inline __m256 MarginOfColumn(__m256 dx) {
+    const __m256 scaled = _mm256_mul_ps(dx, _mm256_set1_ps(kCoarseFractionScale));
+    const __m256 whole = _mm256_round_ps(scaled, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+    return _mm256_andnot_ps(_mm256_cmp_ps(scaled, whole, _CMP_EQ_OQ), _mm256_set1_ps(kSinglePrecisionMargin));
+}
+
+// The truncated blend at s_f - margin (low) and s_f + margin (high).
+inline void Blend(const Terms& t, __m256 margin, __m256 dx, __m256 dxdx, __m256 dy, __m256 dydy, __m256i& low,
+                  __m256i& high) {
+    const __m256 tz = _mm256_mul_ps(t.Z, _mm256_mul_ps(dx, dy));
+    const __m256 tx = _mm256_mul_ps(t.X, dxdx);
+    const __m256 ty = _mm256_mul_ps(t.Y, dydy);
+    const __m256 s = _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(tz, tx), ty), t.a);
+    low = _mm256_cvttps_epi32(_mm256_sub_ps(s, margin));
+    high = _mm256_cvttps_epi32(_mm256_add_ps(s, margin));
+}
+
+// Truncated values lie well inside 16 bits: the signed pack keeps them, the unsigned
+// pack to 8 bits is the clamp to 0..255. Four registers of two pixels become eight
+// pixels, in the order lane 0: v0.low v1.low v2.low v3.low, lane 1: the high halves.
+inline __m256i PackFourPairs(const __m256i v[4]) {
+    return _mm256_packus_epi16(_mm256_packs_epi32(v[0], v[1]), _mm256_packs_epi32(v[2], v[3]));
+}
+
+// Where the two packings disagree, a bit per pixel in the same order.
+inline int Undecided(__m256i low, __m256i high) {
+    return ~_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(low, high))) & 0xFF;
+}
+
+template <bool kPrepared, bool kCoarseRow>
+void BlendRowSingle(const InterpolationRow& row, const float* values) {
+    const Pixel* const top = row.top;
+    const Pixel* const bottom = row.bottom;
+    Pixel* const out = row.out;
+    const int32_t count = row.count;
     const int32_t* source_column = row.columns.source_column;
-    const double* fraction = row.columns.fraction;
-    const double* fraction_squared = row.columns.fraction_squared;
-    const __m256d dy = _mm256_set1_pd(row.dy);
-    const __m256d dydy = _mm256_set1_pd(row.dy_squared);
-    StoreBlendedRow(row, [&](int32_t x) {
-        const int32_t ix = source_column[x];
-        const __m128i a = BytesOf(row.top + ix), b = BytesOf(row.top + ix + 1);
-        const __m128i c = BytesOf(row.bottom + ix), d = BytesOf(row.bottom + ix + 1);
-        const __m128i X = _mm_sub_epi32(b, a), Y = _mm_sub_epi32(c, a);
-        const __m128i Z = _mm_sub_epi32(_mm_sub_epi32(d, c), X);  // d - c - b + a
-        const __m256d dxdy = _mm256_mul_pd(_mm256_broadcast_sd(fraction + x), dy);
-        __m256d s = _mm256_mul_pd(_mm256_cvtepi32_pd(Z), dxdy);
-        s = _mm256_add_pd(s, _mm256_mul_pd(_mm256_cvtepi32_pd(X), _mm256_broadcast_sd(fraction_squared + x)));
-        s = _mm256_add_pd(s, _mm256_mul_pd(_mm256_cvtepi32_pd(Y), dydy));
-        s = _mm256_add_pd(s, _mm256_cvtepi32_pd(a));
-        return _mm256_cvttpd_epi32(s);
-    });
+    const float* fraction = row.columns.fraction_x4;
+    const float* fraction_squared = row.columns.fraction_squared_x4;
+    const __m256 dy = _mm256_set1_ps(static_cast<float>(row.dy));  // exact: dy is a float
+    const __m256 dydy = _mm256_set1_ps(static_cast<float>(row.dy_squared));
+    const __m256i in_order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    int32_t x = 0;
+    for (; x + 8 <= count; x += 8) {
+        __m256i low[4], high[4];
+        for (int k = 0; k < 4; ++k) {
+            const std::size_t p = std::size_t(x) + 2 * k;
+            Terms terms;
+            if constexpr (kPrepared) {
+                terms = PreparedTerms(values, source_column[p], source_column[p + 1]);
+            } else {
+                terms = DirectTerms(top, bottom, source_column[p], source_column[p + 1]);
+            }
+            const __m256 dx = _mm256_loadu_ps(fraction + 4 * p);
+            __m256 margin = terms.margin;
+            if constexpr (kCoarseRow) margin = _mm256_and_ps(margin, MarginOfColumn(dx));
+            Blend(terms, margin, dx, _mm256_loadu_ps(fraction_squared + 4 * p), dy, dydy, low[k], high[k]);
+        }
+        const __m256i low8 = _mm256_permutevar8x32_epi32(PackFourPairs(low), in_order);
+        const __m256i high8 = _mm256_permutevar8x32_epi32(PackFourPairs(high), in_order);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), high8);
+        if (const int undecided = Undecided(low8, high8)) {
+            for (int i = 0; i < 8; ++i)
+                if (undecided & (1 << i)) out[x + i] = ExactPixel(row, x + i);
+        }
+    }
+    for (; x < count; ++x) out[x] = ExactPixel(row, x);
+}
+
+// Two rows at once, one result column in both halves of a register: the cell's values
+// are loaded once for both rows and no lane crosses the halves.
+template <bool kAnyCoarseRow>
+void BlendTwoRowsPrepared(const InterpolationRow& first, const InterpolationRow& second, const float* values) {
+    Pixel* const out_first = first.out;
+    Pixel* const out_second = second.out;
+    const int32_t count = first.count;
+    const int32_t* source_column = first.columns.source_column;
+    const float* fraction = first.columns.fraction_x4;
+    const float* fraction_squared = first.columns.fraction_squared_x4;
+    const __m256 dy = _mm256_setr_m128(_mm_set1_ps(static_cast<float>(first.dy)),
+                                       _mm_set1_ps(static_cast<float>(second.dy)));
+    const __m256 dydy = _mm256_setr_m128(_mm_set1_ps(static_cast<float>(first.dy_squared)),
+                                         _mm_set1_ps(static_cast<float>(second.dy_squared)));
+    // Where a row's dy is coarse, a column's own margin decides; elsewhere the margin.
+    const __m256 row_margin = _mm256_setr_m128(_mm_set1_ps(first.dy_is_coarse ? 0.0f : kSinglePrecisionMargin),
+                                               _mm_set1_ps(second.dy_is_coarse ? 0.0f : kSinglePrecisionMargin));
+    int32_t x = 0;
+    for (; x + 4 <= count; x += 4) {
+        __m256i low[4], high[4];
+        for (int k = 0; k < 4; ++k) {
+            const std::size_t p = std::size_t(x) + k;
+            const Terms terms = SameCellTwice(values, source_column[p]);
+            const __m256 dx = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(fraction + 4 * p));
+            __m256 margin = terms.margin;
+            if constexpr (kAnyCoarseRow) margin = _mm256_and_ps(margin, _mm256_or_ps(row_margin, MarginOfColumn(dx)));
+            Blend(terms, margin, dx, _mm256_broadcast_ps(reinterpret_cast<const __m128*>(fraction_squared + 4 * p)), dy,
+                  dydy, low[k], high[k]);
+        }
+        const __m256i low8 = PackFourPairs(low), high8 = PackFourPairs(high);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out_first + x), _mm256_castsi256_si128(high8));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out_second + x), _mm256_extracti128_si256(high8, 1));
+        if (const int undecided = Undecided(low8, high8)) {
+            for (int i = 0; i < 4; ++i) {
+                if (undecided & (1 << i)) out_first[x + i] = ExactPixel(first, x + i);
+                if (undecided & (16 << i)) out_second[x + i] = ExactPixel(second, x + i);
+            }
+        }
+    }
+    for (; x < count; ++x) {
+        out_first[x] = ExactPixel(first, x);
+        out_second[x] = ExactPixel(second, x);
+    }
+}
+
+// Preparing every source column pays when the row takes at least as many result
+// columns as it spans source columns, and needs the work space. Returns the prepared
+// values, or null.
+float* PreparedValues(const InterpolationRow& row) {
+    const int32_t first = row.columns.source_column[0], last = row.columns.source_column[row.count - 1];
+    float* values = static_cast<float*>(row.workspace);
+    if (values == nullptr || last + 2 - first > row.count) return nullptr;
+    if (!row.same_rows_as_before) PrepareColumns(row.top, row.bottom, first, last, values);
+    return values;
 }
 
 void BlendRowAvx2(const InterpolationRow& row) {
     if (row.count <= 0) return;
-    const int32_t first = row.columns.source_column[0], last = row.columns.source_column[row.count - 1] + 1;
-    if (row.workspace == nullptr || last - first + 1 > row.count) {
-        BlendRowDirect(row);
-        return;
+    if (const float* values = PreparedValues(row)) {
+        if (row.dy_is_coarse) {
+            BlendRowSingle<true, true>(row, values);
+        } else {
+            BlendRowSingle<true, false>(row, values);
+        }
+    } else if (row.dy_is_coarse) {
+        BlendRowSingle<false, true>(row, nullptr);
+    } else {
+        BlendRowSingle<false, false>(row, nullptr);
     }
-    const int32_t* source_column = row.columns.source_column;
-    const double* fraction = row.columns.fraction;
-    const double* fraction_squared = row.columns.fraction_squared;
-    double* values = static_cast<double*>(row.workspace);
-    if (!row.same_rows_as_before)
-        PrepareColumns(row.top, row.bottom, first, last, values);
+}
 
-    const __m256d dy = _mm256_set1_pd(row.dy);
-    const __m256d dydy = _mm256_set1_pd(row.dy_squared);
-    StoreBlendedRow(row, [&](int32_t x) {
-        const double* left = values + std::size_t(source_column[x]) * kValuesPerColumn;
-        const __m256d a = _mm256_loadu_pd(left), y = _mm256_loadu_pd(left + 4);
-        const __m256d X = _mm256_sub_pd(_mm256_loadu_pd(left + 8), a);
-        const __m256d Z = _mm256_sub_pd(_mm256_loadu_pd(left + 12), y);
-        const __m256d dxdy = _mm256_mul_pd(_mm256_broadcast_sd(fraction + x), dy);
-        __m256d s = _mm256_mul_pd(Z, dxdy);
-        s = _mm256_add_pd(s, _mm256_mul_pd(X, _mm256_broadcast_sd(fraction_squared + x)));
-        s = _mm256_add_pd(s, _mm256_mul_pd(y, dydy));
-        s = _mm256_add_pd(s, a);
-        return _mm256_cvttpd_epi32(s);
-    });
+void BlendTwoRowsAvx2(const InterpolationRow& first, const InterpolationRow& second) {
+    if (first.count <= 0) return;
+    if (const float* values = PreparedValues(first)) {
+        if (first.dy_is_coarse || second.dy_is_coarse) {
+            BlendTwoRowsPrepared<true>(first, second, values);
+        } else {
+            BlendTwoRowsPrepared<false>(first, second, values);
+        }
+    } else {
+        BlendRowAvx2(first);
+        BlendRowAvx2(second);
+    }
 }
 
 }  // namespace
 
-const ResampleKernels kResampleKernelsAvx2 = {GatherRowAvx2, BlendRowAvx2, kValuesPerColumn * sizeof(double)};
+const ResampleKernels kResampleKernelsAvx2 = {GatherRowAvx2, BlendRowAvx2, BlendTwoRowsAvx2,
+                                             kFloatsPerColumn * sizeof(float)};
 
 }  // namespace quorvel

@@ -48,6 +48,6 @@ void BlendRowC(const InterpolationRow& row) {
 
 }  // namespace
 
-const ResampleKernels kResampleKernelsScalar = {GatherRowC, BlendRowC, 0};
+const ResampleKernels kResampleKernelsScalar = {GatherRowC, BlendRowC, nullptr, 0};
 
 }  // namespace quorvel

@@ -1,13 +1,14 @@
-// SSE2 row kernels. The blend holds the four bytes of one pixel in two registers of
-// two doubles (bytes 0-1, bytes 2-3) and follows the AVX2 kernel's plan: for each pair
-// of source rows it converts, once per source column j, the top bytes A_j and the
-// vertical differences V_j = bottom - top to double; per result pixel X = A[ix+1] -
-// A[ix], Y = V[ix], Z = V[ix+1] - V[ix], all exact. When shrinking, or without a work
-// space, the differences are formed per pixel instead. The reference's products are
-// rewritten exactly: (X*dx)*dx == X*(dx*dx), (Y*dy)*dy == Y*(dy*dy) and
-// (Z*dx)*dy == Z*(dx*dy), since X*dx, Y*dy, Z*dx, dx*dx, dy*dy and dx*dy are exact in
-// double precision, so both sides round the same real number once. The additions keep
-// the reference's order.
+// SSE2 row kernels. The blend runs in single precision, one pixel (four bytes) per
+// register, and falls back to exact double arithmetic for the few pixels where single
+// precision cannot decide the result (why that is exact: see kSinglePrecisionMargin).
+//
+// The exact double blend rewrites the reference's products exactly: (X*dx)*dx ==
+// X*(dx*dx), (Y*dy)*dy == Y*(dy*dy) and (Z*dx)*dy == Z*(dx*dy), since X*dx, Y*dy, Z*dx,
+// dx*dx, dy*dy and dx*dy are exact in double precision, so both sides round the same
+// real number once. The additions keep the reference's order.
+//
+// When enlarging, each source column's cell (A = top bytes, X, Y, Z and the margin, four
+// floats each) is converted once per pair of source rows into the work space.
 #include <emmintrin.h>
 
 #include "resample/resample_kernels.h"
@@ -39,101 +40,149 @@ inline __m128d LowHalf(__m128i v) { return _mm_cvtepi32_pd(v); }
 inline __m128d HighHalf(__m128i v) { return _mm_cvtepi32_pd(_mm_shuffle_epi32(v, 0xEE)); }
 
 // s = ((Z*dxdy + X*dxdx) + Y*dydy) + a for two bytes.
-inline __m128d Blend(__m128d a, __m128d X, __m128d Y, __m128d Z, __m128d dxdx, __m128d dxdy, __m128d dydy) {
+inline __m128d BlendExactly(__m128d a, __m128d X, __m128d Y, __m128d Z, __m128d dxdx, __m128d dxdy, __m128d dydy) {
     __m128d s = _mm_mul_pd(Z, dxdy);
     s = _mm_add_pd(s, _mm_mul_pd(X, dxdx));
     s = _mm_add_pd(s, _mm_mul_pd(Y, dydy));
     return _mm_add_pd(s, a);
 }
 
-inline __m128i Truncated(__m128d low, __m128d high) {
-    return _mm_unpacklo_epi64(_mm_cvttpd_epi32(low), _mm_cvttpd_epi32(high));
-}
-
-// Truncated values lie well inside 16 bits: the signed pack keeps them, and the
-// unsigned pack to 8 bits is the clamp to 0..255.
-template <typename BlendPixel>
-void StoreBlendedRow(const InterpolationRow& row, BlendPixel pixel) {
-    int32_t x = 0;
-    for (; x + 4 <= row.count; x += 4) {
-        const __m128i p01 = _mm_packs_epi32(pixel(x), pixel(x + 1));
-        const __m128i p23 = _mm_packs_epi32(pixel(x + 2), pixel(x + 3));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(row.out + x), _mm_packus_epi16(p01, p23));
-    }
-    for (; x < row.count; ++x) {
-        const __m128i p = _mm_packs_epi32(pixel(x), _mm_setzero_si128());
-        row.out[x] = static_cast<Pixel>(_mm_cvtsi128_si32(_mm_packus_epi16(p, p)));
-    }
-}
-
-void BlendRowDirect(const InterpolationRow& row) {
-    const int32_t* source_column = row.columns.source_column;
-    const double* fraction = row.columns.fraction;
-    const double* fraction_squared = row.columns.fraction_squared;
-    const __m128d dy = _mm_set1_pd(row.dy);
+// Result pixel x of the row in exact double arithmetic.
+inline Pixel ExactPixel(const InterpolationRow& row, int32_t x) {
+    const int32_t ix = row.columns.source_column[x];
+    const __m128i a = BytesOf(row.top[ix]), b = BytesOf(row.top[ix + 1]);
+    const __m128i c = BytesOf(row.bottom[ix]), d = BytesOf(row.bottom[ix + 1]);
+    const __m128i X = _mm_sub_epi32(b, a), Y = _mm_sub_epi32(c, a);
+    const __m128i Z = _mm_sub_epi32(_mm_sub_epi32(d, c), X);  // d - c - b + a
+    const double dx = row.columns.fraction[x];
+    const __m128d dxdx = _mm_set1_pd(dx * dx);  // exact
+    const __m128d dxdy = _mm_mul_pd(_mm_set1_pd(dx), _mm_set1_pd(row.dy));
     const __m128d dydy = _mm_set1_pd(row.dy_squared);
-    StoreBlendedRow(row, [&](int32_t x) {
-        const int32_t ix = source_column[x];
-        const __m128i a = BytesOf(row.top[ix]), b = BytesOf(row.top[ix + 1]);
-        const __m128i c = BytesOf(row.bottom[ix]), d = BytesOf(row.bottom[ix + 1]);
-        const __m128i X = _mm_sub_epi32(b, a), Y = _mm_sub_epi32(c, a);
-        const __m128i Z = _mm_sub_epi32(_mm_sub_epi32(d, c), X);  // d - c - b + a
-        const __m128d dxdx = _mm_set1_pd(fraction_squared[x]);
-        const __m128d dxdy = _mm_mul_pd(_mm_set1_pd(fraction[x]), dy);
-        return Truncated(Blend(LowHalf(a), LowHalf(X), LowHalf(Y), LowHalf(Z), dxdx, dxdy, dydy),
-                         Blend(HighHalf(a), HighHalf(X), HighHalf(Y), HighHalf(Z), dxdx, dxdy, dydy));
-    });
+    const __m128d low = BlendExactly(LowHalf(a), LowHalf(X), LowHalf(Y), LowHalf(Z), dxdx, dxdy, dydy);
+    const __m128d high = BlendExactly(HighHalf(a), HighHalf(X), HighHalf(Y), HighHalf(Z), dxdx, dxdy, dydy);
+    const __m128i p = _mm_packs_epi32(_mm_unpacklo_epi64(_mm_cvttpd_epi32(low), _mm_cvttpd_epi32(high)),
+                                      _mm_setzero_si128());
+    return static_cast<Pixel>(_mm_cvtsi128_si32(_mm_packus_epi16(p, p)));
 }
 
-// Per source column, eight doubles: A (the top pixel's four bytes), then V (bottom
-// minus top, per byte).
-constexpr int32_t kValuesPerColumn = 8;
+// The blend's inputs for one result pixel: the bytes a, the differences X, Y, Z, and
+// the margin (0 in the lanes of a flat byte).
+struct Terms {
+    __m128 a, X, Y, Z, margin;
+};
 
-void PrepareColumns(const Pixel* top, const Pixel* bottom, int32_t first, int32_t last, double* values) {
+inline Terms DirectTerms(const Pixel* top, const Pixel* bottom, int32_t ix) {
+    const __m128i zero = _mm_setzero_si128();
+    // Both pixels of a row with one load: [left | right] as 16-bit words.
+    const __m128i t = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(top + ix)), zero);
+    const __m128i u = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bottom + ix)), zero);
+    const __m128i a = _mm_unpacklo_epi16(t, zero), b = _mm_unpackhi_epi16(t, zero);
+    const __m128i c = _mm_unpacklo_epi16(u, zero), d = _mm_unpackhi_epi16(u, zero);
+    const __m128i X = _mm_sub_epi32(b, a), Y = _mm_sub_epi32(c, a);
+    const __m128i Z = _mm_sub_epi32(_mm_sub_epi32(d, c), X);
+    const __m128i flat = _mm_cmpeq_epi32(_mm_or_si128(_mm_or_si128(X, Y), Z), zero);
+    return {_mm_cvtepi32_ps(a), _mm_cvtepi32_ps(X), _mm_cvtepi32_ps(Y), _mm_cvtepi32_ps(Z),
+            _mm_andnot_ps(_mm_castsi128_ps(flat), _mm_set1_ps(kSinglePrecisionMargin))};
+}
+
+// Per source column, twenty floats: A, X, Y, Z and the margin of the cell whose left
+// column it is.
+constexpr int32_t kFloatsPerColumn = 20;
+
+void PrepareColumns(const Pixel* top, const Pixel* bottom, int32_t first, int32_t last, float* values) {
     for (int32_t j = first; j <= last; ++j) {
-        const __m128i a = BytesOf(top[j]);
-        const __m128i v = _mm_sub_epi32(BytesOf(bottom[j]), a);
-        double* column = values + std::size_t(j) * kValuesPerColumn;
-        _mm_storeu_pd(column, LowHalf(a));
-        _mm_storeu_pd(column + 2, HighHalf(a));
-        _mm_storeu_pd(column + 4, LowHalf(v));
-        _mm_storeu_pd(column + 6, HighHalf(v));
+        const Terms t = DirectTerms(top, bottom, j);
+        float* column = values + std::size_t(j) * kFloatsPerColumn;
+        _mm_storeu_ps(column, t.a);
+        _mm_storeu_ps(column + 4, t.X);
+        _mm_storeu_ps(column + 8, t.Y);
+        _mm_storeu_ps(column + 12, t.Z);
+        _mm_storeu_ps(column + 16, t.margin);
     }
+}
+
+inline Terms PreparedTerms(const float* values, int32_t ix) {
+    const float* p = values + std::size_t(ix) * kFloatsPerColumn;
+    return {_mm_loadu_ps(p), _mm_loadu_ps(p + 4), _mm_loadu_ps(p + 8), _mm_loadu_ps(p + 12), _mm_loadu_ps(p + 16)};
+}
+
+// 0 where dx is coarse, kSinglePrecisionMargin elsewhere (dx * 64 is exact, and below
+// 64 truncating through int32 is too).
+inline __m128 MarginOfColumn(__m128 dx) {
+    const __m128 scaled = _mm_mul_ps(dx, _mm_set1_ps(kCoarseFractionScale));
+    const __m128 whole = _mm_cvtepi32_ps(_mm_cvttps_epi32(scaled));
+    return _mm_andnot_ps(_mm_cmpeq_ps(scaled, whole), _mm_set1_ps(kSinglePrecisionMargin));
+}
+
+template <bool kPrepared, bool kCoarseRow>
+void BlendRowSingle(const InterpolationRow& row, const float* values) {
+    const Pixel* const top = row.top;
+    const Pixel* const bottom = row.bottom;
+    Pixel* const out = row.out;
+    const int32_t count = row.count;
+    const int32_t* source_column = row.columns.source_column;
+    const float* fraction = row.columns.fraction_x4;
+    const float* fraction_squared = row.columns.fraction_squared_x4;
+    const __m128 dy = _mm_set1_ps(static_cast<float>(row.dy));  // exact: dy is a float
+    const __m128 dydy = _mm_set1_ps(static_cast<float>(row.dy_squared));
+    int32_t x = 0;
+    for (; x + 4 <= count; x += 4) {
+        __m128i low[4], high[4];
+        for (int k = 0; k < 4; ++k) {
+            const std::size_t p = std::size_t(x) + k;
+            Terms t;
+            if constexpr (kPrepared) {
+                t = PreparedTerms(values, source_column[p]);
+            } else {
+                t = DirectTerms(top, bottom, source_column[p]);
+            }
+            const __m128 dx = _mm_loadu_ps(fraction + 4 * p);
+            __m128 margin = t.margin;
+            if constexpr (kCoarseRow) margin = _mm_and_ps(margin, MarginOfColumn(dx));
+            const __m128 tz = _mm_mul_ps(t.Z, _mm_mul_ps(dx, dy));
+            const __m128 tx = _mm_mul_ps(t.X, _mm_loadu_ps(fraction_squared + 4 * p));
+            const __m128 ty = _mm_mul_ps(t.Y, dydy);
+            const __m128 s = _mm_add_ps(_mm_add_ps(_mm_add_ps(tz, tx), ty), t.a);
+            low[k] = _mm_cvttps_epi32(_mm_sub_ps(s, margin));
+            high[k] = _mm_cvttps_epi32(_mm_add_ps(s, margin));
+        }
+        // Truncated values lie well inside 16 bits: the signed pack keeps them, the
+        // unsigned pack to 8 bits is the clamp to 0..255.
+        const __m128i low4 = _mm_packus_epi16(_mm_packs_epi32(low[0], low[1]), _mm_packs_epi32(low[2], low[3]));
+        const __m128i high4 = _mm_packus_epi16(_mm_packs_epi32(high[0], high[1]), _mm_packs_epi32(high[2], high[3]));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), high4);
+        const int undecided = ~_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(low4, high4))) & 0xF;
+        if (undecided != 0) {
+            for (int i = 0; i < 4; ++i)
+                if (undecided & (1 << i)) out[x + i] = ExactPixel(row, x + i);
+        }
+    }
+    for (; x < count; ++x) out[x] = ExactPixel(row, x);
 }
 
 void BlendRowSse2(const InterpolationRow& row) {
     if (row.count <= 0) return;
-    const int32_t first = row.columns.source_column[0], last = row.columns.source_column[row.count - 1] + 1;
-    if (row.workspace == nullptr || last - first + 1 > row.count) {
-        BlendRowDirect(row);
-        return;
-    }
-    const int32_t* source_column = row.columns.source_column;
-    const double* fraction = row.columns.fraction;
-    const double* fraction_squared = row.columns.fraction_squared;
-    double* values = static_cast<double*>(row.workspace);
-    if (!row.same_rows_as_before) PrepareColumns(row.top, row.bottom, first, last, values);
-
-    const __m128d dy = _mm_set1_pd(row.dy);
-    const __m128d dydy = _mm_set1_pd(row.dy_squared);
-    StoreBlendedRow(row, [&](int32_t x) {
-        const double* left = values + std::size_t(source_column[x]) * kValuesPerColumn;
-        const double* right = left + kValuesPerColumn;
-        const __m128d dxdx = _mm_set1_pd(fraction_squared[x]);
-        const __m128d dxdy = _mm_mul_pd(_mm_set1_pd(fraction[x]), dy);
-        __m128d half[2];
-        for (int h = 0; h < 2; ++h) {
-            const __m128d a = _mm_loadu_pd(left + 2 * h), y = _mm_loadu_pd(left + 4 + 2 * h);
-            const __m128d X = _mm_sub_pd(_mm_loadu_pd(right + 2 * h), a);
-            const __m128d Z = _mm_sub_pd(_mm_loadu_pd(right + 4 + 2 * h), y);
-            half[h] = Blend(a, X, y, Z, dxdx, dxdy, dydy);
+    const int32_t first = row.columns.source_column[0], last = row.columns.source_column[row.count - 1];
+    // Preparing every source column pays when the row takes at least as many result
+    // columns as it spans source columns, and needs the work space.
+    float* values = static_cast<float*>(row.workspace);
+    if (values != nullptr && last + 2 - first <= row.count) {
+        if (!row.same_rows_as_before) PrepareColumns(row.top, row.bottom, first, last, values);
+        if (row.dy_is_coarse) {
+            BlendRowSingle<true, true>(row, values);
+        } else {
+            BlendRowSingle<true, false>(row, values);
         }
-        return Truncated(half[0], half[1]);
-    });
+    } else if (row.dy_is_coarse) {
+        BlendRowSingle<false, true>(row, nullptr);
+    } else {
+        BlendRowSingle<false, false>(row, nullptr);
+    }
 }
 
 }  // namespace
 
-const ResampleKernels kResampleKernelsSse2 = {GatherRowSse2, BlendRowSse2, kValuesPerColumn * sizeof(double)};
+// Blending two rows at once would save only loads here, one pixel filling a register.
+const ResampleKernels kResampleKernelsSse2 = {GatherRowSse2, BlendRowSse2, nullptr, kFloatsPerColumn * sizeof(float)};
 
 }  // namespace quorvel

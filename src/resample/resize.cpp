@@ -39,6 +39,25 @@ int32_t PinnedPosition(int32_t at, int32_t source_size, int32_t result_size) {
     return static_cast<int32_t>(int64_t{at} * (source_size - 1) / (result_size - 1));
 }
 
+// A multiple of 1/64 (scaling by a power of two is exact). By reference: no float
+// crosses a call on 32-bit x86.
+bool IsCoarse(const float& fraction) {
+    const float scaled = fraction * kCoarseFractionScale;
+    return scaled == static_cast<float>(static_cast<int32_t>(scaled));
+}
+
+// Row y's position fy: sh - 1 and H - 1 enter exactly, not through single precision.
+// Floats travel by reference: none crosses a call on 32-bit x86.
+void RowPosition(int32_t y, int32_t sh, int32_t height, float& fy) {
+    fy = height == 1 ? 0.0f : static_cast<float>((double(sh - 1) * double(y)) / double(height - 1));
+}
+
+// The upper source row of position fy; past 2^24 rows a rounded position can pass the edge.
+int32_t SourceRowOf(const float& fy, int32_t sh) {
+    const int32_t iy = static_cast<int32_t>(fy);
+    return iy > sh - 1 ? sh - 1 : iy;
+}
+
 }  // namespace
 
 void FillNearest(const Image* image, int32_t width, int32_t height, Pixel* scratch) {
@@ -64,16 +83,19 @@ void FillNearest(const Image* image, int32_t width, int32_t height, Pixel* scrat
 void FillInterpolated(const Image* image, int32_t width, int32_t height, Pixel* scratch) {
     const int32_t sw = image->width, sh = image->height;
     const ResampleKernels& kernels = ResampleKernelsFor(BestKernelLevel());
-    // One block: the two fraction columns, the kernel's work space, the source columns.
-    // The work space is left out when it would take more memory than the result.
+    // One block: the fraction column in double, the two in single precision, the kernel's
+    // work space, the source columns. The work space is left out when it would take more
+    // memory than the result.
     uint64_t workspace_bytes = uint64_t(sw) * kernels.workspace_bytes_per_column;
     if (workspace_bytes > uint64_t(PixelCount(width, height)) * sizeof(Pixel)) workspace_bytes = 0;
-    Table table = AllocateTable(uint64_t(width) * (2 * sizeof(double) + sizeof(int32_t)) + workspace_bytes);
+    const uint64_t bytes_per_column = sizeof(double) + 2 * 4 * sizeof(float) + sizeof(int32_t);
+    Table table = AllocateTable(uint64_t(width) * bytes_per_column + workspace_bytes);
     double* fraction = reinterpret_cast<double*>(table.get());
-    double* fraction_squared = fraction + width;
-    void* workspace = workspace_bytes == 0 ? nullptr : static_cast<void*>(fraction_squared + width);
-    int32_t* source_column =
-        reinterpret_cast<int32_t*>(reinterpret_cast<unsigned char*>(fraction_squared + width) + workspace_bytes);
+    float* fraction_x4 = reinterpret_cast<float*>(fraction + width);
+    float* fraction_squared_x4 = fraction_x4 + std::size_t(width) * 4;
+    unsigned char* after_floats = reinterpret_cast<unsigned char*>(fraction_squared_x4 + std::size_t(width) * 4);
+    void* workspace = workspace_bytes == 0 ? nullptr : static_cast<void*>(after_floats);
+    int32_t* source_column = reinterpret_cast<int32_t*>(after_floats + workspace_bytes);
 
     // Column positions are the same in every row. Positions never decrease with x, so
     // the columns that fall on the last source column (edge copies) are a suffix.
@@ -87,40 +109,59 @@ void FillInterpolated(const Image* image, int32_t width, int32_t height, Pixel* 
         const float dx = fx - static_cast<float>(ix);
         source_column[x] = ix;
         fraction[x] = dx;
-        fraction_squared[x] = double(dx) * double(dx);
+        const float dxdx = dx * dx;
+        for (int lane = 0; lane < 4; ++lane) {
+            fraction_x4[4 * std::size_t(x) + lane] = dx;
+            fraction_squared_x4[4 * std::size_t(x) + lane] = dxdx;
+        }
         if (ix < sw - 1) blend_count = x + 1;
     }
 
     int32_t blended_iy = -1;  // the source row pair the work space holds
     float previous_fy = -1.0f;
+    auto row_to_blend = [&](int32_t y, const float& fy, int32_t iy) {
+        const Pixel* top = SourceRow(image, iy);
+        const float dy = fy - static_cast<float>(iy);
+        return InterpolationRow{top,
+                                top + sw,
+                                {source_column, fraction, fraction_x4, fraction_squared_x4},
+                                double(dy),
+                                double(dy) * double(dy),
+                                IsCoarse(dy),
+                                blend_count,
+                                RowOf(scratch, width, y),
+                                workspace,
+                                iy == blended_iy};
+    };
     for (int32_t y = 0; y < height; ++y) {
-        // sh - 1 and H - 1 enter exactly, not through single precision.
-        const float fy = height == 1 ? 0.0f
-                                     : static_cast<float>((double(sh - 1) * double(y)) / double(height - 1));
+        float fy;
+        RowPosition(y, sh, height, fy);
         Pixel* out = RowOf(scratch, width, y);
         if (fy == previous_fy) {  // same position, same words
             std::memcpy(out, out - width, std::size_t(width) * sizeof(Pixel));
             continue;
         }
         previous_fy = fy;
-        int32_t iy = static_cast<int32_t>(fy);
-        if (iy > sh - 1) iy = sh - 1;
+        const int32_t iy = SourceRowOf(fy, sh);
         const Pixel* top = SourceRow(image, iy);
         if (iy == sh - 1) {  // the last source row: every pixel is an edge copy
             kernels.gather_row(top, source_column, width, out);
             continue;
         }
-        const float dy = fy - static_cast<float>(iy);
-        const InterpolationRow row = {top,
-                                      top + sw,
-                                      {source_column, fraction, fraction_squared},
-                                      double(dy),
-                                      double(dy) * double(dy),
-                                      blend_count,
-                                      out,
-                                      workspace,
-                                      iy == blended_iy};
-        kernels.blend_row(row);
+        const InterpolationRow row = row_to_blend(y, fy, iy);
+        // The next row between the same source rows, at another position, is blended
+        // together with this one where the kernels can.
+        float next_fy = fy;
+        if (y + 1 < height) RowPosition(y + 1, sh, height, next_fy);
+        if (kernels.blend_two_rows != nullptr && next_fy != fy && SourceRowOf(next_fy, sh) == iy) {
+            kernels.blend_two_rows(row, row_to_blend(y + 1, next_fy, iy));
+            kernels.gather_row(top, source_column + blend_count, width - blend_count, out + blend_count);
+            out += width;
+            ++y;
+            previous_fy = next_fy;
+        } else {
+            kernels.blend_row(row);
+        }
         blended_iy = iy;
         kernels.gather_row(top, source_column + blend_count, width - blend_count, out + blend_count);
     }

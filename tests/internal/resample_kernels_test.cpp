@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "cpu/cpu_features.h"
@@ -77,6 +78,70 @@ TEST(ResampleKernels, GatherMatchesReference) {
     }
 }
 
+// The per-call column tables as the operation builds them, for chosen source columns
+// and fractions.
+struct Columns {
+    std::vector<int32_t> source;
+    std::vector<double> fraction;
+    std::vector<float> fraction_x4, fraction_squared_x4;
+
+    void Add(int32_t column, float dx) {
+        source.push_back(column);
+        fraction.push_back(dx);
+        const float dxdx = dx * dx;
+        for (int lane = 0; lane < 4; ++lane) {
+            fraction_x4.push_back(dx);
+            fraction_squared_x4.push_back(dxdx);
+        }
+    }
+    int32_t count() const { return static_cast<int32_t>(source.size()); }
+    InterpolationColumns Tables() const {
+        return {source.data(), fraction.data(), fraction_x4.data(), fraction_squared_x4.data()};
+    }
+    static bool IsCoarse(float f) { return std::floor(f * 64.0f) == f * 64.0f; }
+};
+
+InterpolationRow RowFor(const std::vector<Pixel>& top, const std::vector<Pixel>& bottom, const Columns& columns,
+                        float dy, Pixel* out) {
+    return {top.data(),          bottom.data(), columns.Tables(), double(dy), double(dy) * double(dy),
+            Columns::IsCoarse(dy), columns.count(), out,            nullptr,    false};
+}
+
+// Blends rows at a level and with the reference; the words must agree, and the word
+// past each row must stay untouched. One row per row fraction, one after another (from
+// the second on, the kernel may reuse what it prepared for the first), then the first
+// two together where the level blends two rows at once, first preparing, then reusing.
+void ExpectBlendMatches(const ResampleKernels& kernels, const std::vector<Pixel>& top,
+                        const std::vector<Pixel>& bottom, const Columns& columns, const std::vector<float>& dys,
+                        bool with_workspace, const std::string& what) {
+    std::vector<unsigned char> workspace(top.size() * kernels.workspace_bytes_per_column + 1);
+    const size_t count = size_t(columns.count());
+    std::vector<std::vector<Pixel>> want;
+    for (float dy : dys) {
+        want.emplace_back(count + 1, 0xDEADBEEF);
+        kResampleKernelsScalar.blend_row(RowFor(top, bottom, columns, dy, want.back().data()));
+    }
+    for (size_t i = 0; i < dys.size(); ++i) {
+        std::vector<Pixel> got(count + 1, 0xDEADBEEF);
+        InterpolationRow row = RowFor(top, bottom, columns, dys[i], got.data());
+        row.workspace = with_workspace ? workspace.data() : nullptr;
+        row.same_rows_as_before = i > 0;
+        kernels.blend_row(row);
+        ASSERT_EQ(got, want[i]) << what << ", row " << i << ", dy " << dys[i];
+    }
+    if (kernels.blend_two_rows == nullptr || dys.size() < 2) return;
+    for (bool again : {false, true}) {
+        std::vector<Pixel> first(count + 1, 0xDEADBEEF), second = first;
+        InterpolationRow row1 = RowFor(top, bottom, columns, dys[0], first.data());
+        InterpolationRow row2 = RowFor(top, bottom, columns, dys[1], second.data());
+        row1.workspace = row2.workspace = with_workspace ? workspace.data() : nullptr;
+        row1.same_rows_as_before = again;
+        kernels.blend_two_rows(row1, row2);
+        ASSERT_EQ(first, want[0]) << what << ", first of two rows" << (again ? ", again" : "");
+        ASSERT_EQ(second, want[1]) << what << ", second of two rows" << (again ? ", again" : "");
+    }
+}
+
 TEST(ResampleKernels, BlendMatchesReference) {
     Rng rng(12);
     for (KernelLevel level : SupportedLevels()) {
@@ -85,33 +150,132 @@ TEST(ResampleKernels, BlendMatchesReference) {
         for (int i = 0; i < 3000; ++i) {
             const int32_t sw = rng.Range(2, 80), count = rng.Range(0, 40);
             const std::vector<Pixel> top = RandomRow(rng, sw), bottom = RandomRow(rng, sw);
-            std::vector<int32_t> column(static_cast<size_t>(count));
-            std::vector<double> dx(static_cast<size_t>(count)), dxdx(static_cast<size_t>(count));
+            std::vector<int32_t> source(static_cast<size_t>(count));
             // Half the rows spread over the whole source row (as when shrinking), half
             // crowd into few source columns (as when enlarging).
             const int32_t widest = i % 2 == 0 ? sw - 2 : std::min(sw - 2, count / 3);
+            for (auto& c : source) c = rng.Range(0, widest);
+            std::sort(source.begin(), source.end());  // as the mapping gives them
+            Columns columns;
+            for (int32_t c : source) columns.Add(c, RandomFraction(rng));
+            const std::vector<float> dys = {RandomFraction(rng), RandomFraction(rng)};
+            ExpectBlendMatches(kernels, top, bottom, columns, dys, i % 5 != 0,
+                               std::string(KernelLevelName(level)) + " case " + std::to_string(i));
+        }
+    }
+}
+
+// The reference's value of one byte before truncation.
+double ReferenceValue(int a, int b, int c, int d, double dx, double dy) {
+    const int X = b - a, Y = c - a, Z = d - c - b + a;
+    return ((Z * dx) * dy + (X * dx) * dx) + (Y * dy) * dy + a;
+}
+
+int Byte(Pixel p, int k) { return int(p >> (8 * k)) & 0xFF; }
+
+// A fraction near `start` at which one byte of the cell blends to within a few units
+// in the last place of an integer in 1..255, just below it or just above it: where a
+// blend in less precision than the reference's may truncate the other way.
+float NearIntegerFraction(Pixel tl, Pixel tr, Pixel bl, Pixel br, float dy, float start, int k, bool below) {
+    const int a = Byte(tl, k), b = Byte(tr, k), c = Byte(bl, k), d = Byte(br, k);
+    const int X = b - a, Y = c - a, Z = d - c - b + a;
+    const double n = std::min(255.0, std::max(1.0, std::round(ReferenceValue(a, b, c, d, start, dy))));
+    // X dx^2 + Z dy dx + (a + Y dy^2 - n) = 0, the root nearest the start.
+    const double qa = X, qb = Z * double(dy), qc = a + Y * double(dy) * double(dy) - n;
+    std::vector<double> roots;
+    if (qa == 0) {
+        if (qb != 0) roots.push_back(-qc / qb);
+    } else if (qb * qb - 4 * qa * qc >= 0) {
+        const double root = std::sqrt(qb * qb - 4 * qa * qc);
+        roots = {(-qb + root) / (2 * qa), (-qb - root) / (2 * qa)};
+    }
+    float best = start;
+    double best_distance = 2;
+    for (double r : roots) {
+        if (!(r >= 0 && r < 1)) continue;
+        float f = std::nextafter(float(r), 0.0f);
+        for (int step = 0; step < 4; ++step, f = std::nextafter(f, 1.0f)) {
+            if (f >= 1.0f) break;
+            const double distance = ReferenceValue(a, b, c, d, f, dy) - n;
+            if ((distance < 0) == below && std::fabs(distance) < best_distance) {
+                best = f;
+                best_distance = std::fabs(distance);
+            }
+        }
+    }
+    return best;
+}
+
+// Rows whose bytes blend to within a hair of an integer, where the single-precision
+// blend cannot tell the truncation and must defer to the exact one.
+TEST(ResampleKernels, BlendNearIntegersMatchesReference) {
+    Rng rng(14);
+    for (KernelLevel level : SupportedLevels()) {
+        const ResampleKernels& kernels = ResampleKernelsFor(level);
+        Exercised().insert(level);
+        for (int i = 0; i < 300; ++i) {
+            // Two result columns per cell: the kernel may prepare the source columns.
+            const int32_t count = rng.Range(8, 64);
+            const int32_t sw = count / 2 + 2;
+            const std::vector<Pixel> top = RandomRow(rng, sw), bottom = RandomRow(rng, sw);
+            const float dy = i % 4 == 0 ? 0.0f : RandomFraction(rng);
+            Columns columns;
             for (int32_t x = 0; x < count; ++x) {
-                column[x] = rng.Range(0, widest);
-                const float f = RandomFraction(rng);
-                dx[x] = f;
-                dxdx[x] = double(f) * double(f);
+                const int32_t ix = x / 2;
+                columns.Add(ix, NearIntegerFraction(top[ix], top[ix + 1], bottom[ix], bottom[ix + 1], dy,
+                                                    RandomFraction(rng), rng.Range(0, 3), rng.Range(0, 1) == 0));
             }
-            std::sort(column.begin(), column.end());  // as the mapping gives them
-            // The same pair of rows twice, at two row fractions: the second time the
-            // kernel may reuse what it prepared for the first.
-            std::vector<unsigned char> workspace(size_t(sw) * kernels.workspace_bytes_per_column + 1);
-            std::vector<Pixel> want(size_t(count) + 1, 0xDEADBEEF), got = want;
-            for (bool again : {false, true}) {
-                const float dy = RandomFraction(rng);
-                InterpolationRow row = {top.data(), bottom.data(), {column.data(), dx.data(), dxdx.data()},
-                                        double(dy), double(dy) * double(dy), count, want.data(), nullptr, false};
-                kResampleKernelsScalar.blend_row(row);
-                row.out = got.data();
-                row.workspace = i % 5 == 0 ? nullptr : workspace.data();
-                row.same_rows_as_before = again;
-                kernels.blend_row(row);
-                ASSERT_EQ(got, want) << KernelLevelName(level) << " case " << i << (again ? ", again" : "");
+            ExpectBlendMatches(kernels, top, bottom, columns, {dy, dy, RandomFraction(rng)}, i % 3 != 0,
+                               std::string(KernelLevelName(level)) + " case " + std::to_string(i));
+        }
+    }
+}
+
+// Blends whose exact value is an integer, or a hair off one: flat cells (every byte, or
+// only alpha as in opaque images), fractions that are multiples of 1/64 or one unit in
+// the last place off them, and cells whose differences sum to a multiple of 4 at the
+// centre.
+TEST(ResampleKernels, BlendAtExactValuesMatchesReference) {
+    const std::vector<float> fractions = {0.0f, 0.5f, 0.25f, 0.75f, 1.0f / 64, 63.0f / 64,
+                                          std::nextafter(0.5f, 1.0f), std::nextafter(0.5f, 0.0f),
+                                          std::nextafter(0.25f, 0.0f), 1.0f / 3, std::nextafter(0.0f, 1.0f)};
+    Rng rng(15);
+    for (KernelLevel level : SupportedLevels()) {
+        const ResampleKernels& kernels = ResampleKernelsFor(level);
+        Exercised().insert(level);
+        for (int i = 0; i < 400; ++i) {
+            const int32_t count = rng.Range(8, 40), sw = rng.Range(2, count);
+            std::vector<Pixel> top = RandomRow(rng, sw), bottom = RandomRow(rng, sw);
+            switch (i % 4) {
+                case 0:  // flat
+                    std::fill(top.begin(), top.end(), top[0]);
+                    std::fill(bottom.begin(), bottom.end(), top[0]);
+                    break;
+                case 1:  // opaque
+                    for (auto* r : {&top, &bottom})
+                        for (Pixel& p : *r) p |= 0xFF000000u;
+                    break;
+                case 2:  // a + (X + Y + Z) / 4 is a whole number at the centre of each cell
+                    for (int32_t j = 0; j + 1 < sw; ++j)
+                        for (int k = 0; k < 4; ++k) {
+                            const int a = Byte(top[j], k), b = Byte(top[j + 1], k), c = Byte(bottom[j], k);
+                            int d = Byte(bottom[j + 1], k);
+                            d -= ((d - c - b + a) + (b - a) + (c - a)) % 4;  // d - c - b + a + X + Y = d - a
+                            if (d < 0) d += 4;
+                            bottom[j + 1] = (bottom[j + 1] & ~(0xFFu << (8 * k))) | (Pixel(d) << (8 * k));
+                        }
+                    break;
+                default: break;
             }
+            std::vector<int32_t> source(static_cast<size_t>(count));
+            for (auto& c : source) c = rng.Range(0, sw - 2);
+            std::sort(source.begin(), source.end());
+            Columns columns;
+            for (int32_t c : source) columns.Add(c, fractions[size_t(rng.Range(0, int32_t(fractions.size()) - 1))]);
+            const float dy1 = fractions[size_t(rng.Range(0, int32_t(fractions.size()) - 1))];
+            const float dy2 = fractions[size_t(rng.Range(0, int32_t(fractions.size()) - 1))];
+            ExpectBlendMatches(kernels, top, bottom, columns, {dy1, dy2}, i % 3 != 0,
+                               std::string(KernelLevelName(level)) + " case " + std::to_string(i));
         }
     }
 }
@@ -128,8 +292,16 @@ TEST(ResampleKernels, WholeResizesAgreeAtEveryLevel) {
     Rng rng(13);
     for (int i = 0; i < 60; ++i)
         cases.push_back({rng.Range(1, 120), rng.Range(1, 90), rng.Range(1, 250), rng.Range(1, 120)});
+    // Exact scales (fractions of 0, 1/2, 1/4: blends land on integers) and 3x.
+    cases.insert(cases.end(), {{33, 17, 65, 33}, {17, 9, 65, 33}, {40, 30, 118, 88}, {65, 33, 33, 17}});
     for (const Sizes& size : cases) {
-        const std::vector<Pixel> pixels = RandomRow(rng, size.sw * size.sh);
+        std::vector<Pixel> pixels = RandomRow(rng, size.sw * size.sh);
+        // Every third source opaque, every third one made of runs of equal pixels.
+        const size_t kind = size_t(&size - cases.data()) % 3;
+        for (size_t j = 0; j < pixels.size(); ++j) {
+            if (kind == 1) pixels[j] |= 0xFF000000u;
+            if (kind == 2 && j % 5 != 0) pixels[j] = pixels[j - 1];
+        }
         Image* source = CreateImage(pixels.data(), size.sw, size.sh);
         for (auto resize : {ResizeNearest, ResizeInterpolated}) {
             MaskCpuFeaturesForTesting(0);
