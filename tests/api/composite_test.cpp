@@ -374,6 +374,19 @@ TEST(FlipHorizontal, TwiceGivesTheImageBack) {
 
 TEST(FlipHorizontal, NullDoesNothing) { Quorvel_FlipHorizontal(nullptr); }
 
+TEST(FlipHorizontal, NegativeWidthCannotObtainItsScratchRow) {
+    // -1 x 0 holds no pixels, so the size rule accepts the image; its scratch row of -1
+    // pixels is refused, before the height is looked at.
+    ImagePtr image(Quorvel_Create(nullptr, -1, 0));
+    try {
+        Quorvel_FlipHorizontal(image.get());
+        ADD_FAILURE() << "no exception";
+    } catch (const std::bad_alloc& e) {
+        EXPECT_STREQ(e.what(), "bad allocation");
+    }
+    EXPECT_EQ(Quorvel_GetDimensions(image.get()).width, -1);
+}
+
 // ---------------------------------------------------------------- across builds
 
 // A fixed set of cases whose combined checksum is the same on every build and every
