@@ -68,9 +68,26 @@ struct InterpolationRow {
     bool same_rows_as_before;
 };
 
+// The source columns of a point-sampled row in groups of eight result columns, computed
+// once per call. Group g (result columns 8g to 8g + 7, whole groups only) reads source
+// columns within a window of kGatherWindow columns that starts at window_start[g] and
+// lies inside the row, each result column's column given as its offset from the start;
+// window_start[g] is -1 where the group's columns spread wider (or the row is narrower
+// than a window), and its offsets are then unused.
+constexpr int32_t kGatherGroup = 8;
+constexpr int32_t kGatherWindow = 16;
+
+struct GatherColumns {
+    const int32_t* column;         // per result column: its source column
+    const int32_t* window_start;   // per whole group
+    const int32_t* window_offset;  // per result column of a whole group
+};
+
 struct ResampleKernels {
     // out[x] = source_row[columns[x]] for x in [0, count).
     void (*gather_row)(const Pixel* source_row, const int32_t* columns, int32_t count, Pixel* out);
+    // The same over a row's grouped columns: out[x] = source_row[columns.column[x]].
+    void (*gather_grouped_row)(const Pixel* source_row, const GatherColumns& columns, int32_t count, Pixel* out);
     // Blends row.count result pixels. Source columns never decrease along the row, and
     // each is at most sw - 2.
     void (*blend_row)(const InterpolationRow& row);

@@ -36,6 +36,37 @@ void GatherRowAvx2(const Pixel* source_row, const int32_t* columns, int32_t coun
     for (; x < count; ++x) out[x] = source_row[columns[x]];
 }
 
+// Each group of eight whose columns lie in a window: the window's two loads of eight
+// pixels, a lane permute of each by the offsets (the permute reads their low three
+// bits) and a blend on bit 3, which picks the load. On the processors measured, offsets
+// computed here from the columns, or a single load where the offsets allow it, were
+// slower than this one form.
+void GatherGroupedRowAvx2(const Pixel* source_row, const GatherColumns& columns, int32_t count, Pixel* out) {
+    static_assert(kGatherGroup == 8 && kGatherWindow == 16, "one register of results, two of source pixels");
+    const int32_t* column = columns.column;
+    const __m256i seven = _mm256_set1_epi32(7);
+    int32_t x = 0;
+    for (int32_t group = 0; x + 8 <= count; x += 8, ++group) {
+        const int32_t start = columns.window_start[group];
+        __m256i v;
+        if (start >= 0) {
+            const __m256i offset = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(columns.window_offset + x));
+            const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source_row + start));
+            const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source_row + start + 8));
+            v = _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(low, offset), _mm256_permutevar8x32_epi32(high, offset),
+                                   _mm256_cmpgt_epi32(offset, seven));
+        } else {
+            v = _mm256_setr_epi32(
+                static_cast<int>(source_row[column[x]]), static_cast<int>(source_row[column[x + 1]]),
+                static_cast<int>(source_row[column[x + 2]]), static_cast<int>(source_row[column[x + 3]]),
+                static_cast<int>(source_row[column[x + 4]]), static_cast<int>(source_row[column[x + 5]]),
+                static_cast<int>(source_row[column[x + 6]]), static_cast<int>(source_row[column[x + 7]]));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), v);
+    }
+    for (; x < count; ++x) out[x] = source_row[column[x]];
+}
+
 inline __m128i BytesOf(const Pixel* p) { return _mm_cvtepu8_epi32(_mm_cvtsi32_si128(static_cast<int>(*p))); }
 
 // Result pixel x of the row in exact double arithmetic.
@@ -291,7 +322,7 @@ void BlendTwoRowsAvx2(const InterpolationRow& first, const InterpolationRow& sec
 
 }  // namespace
 
-const ResampleKernels kResampleKernelsAvx2 = {GatherRowAvx2, BlendRowAvx2, BlendTwoRowsAvx2,
+const ResampleKernels kResampleKernelsAvx2 = {GatherRowAvx2, GatherGroupedRowAvx2, BlendRowAvx2, BlendTwoRowsAvx2,
                                              kFloatsPerColumn * sizeof(float)};
 
 }  // namespace quorvel

@@ -10,6 +10,10 @@ void GatherRowC(const Pixel* source_row, const int32_t* columns, int32_t count, 
     for (int32_t x = 0; x < count; ++x) out[x] = source_row[columns[x]];
 }
 
+void GatherGroupedRowC(const Pixel* source_row, const GatherColumns& columns, int32_t count, Pixel* out) {
+    for (int32_t x = 0; x < count; ++x) out[x] = source_row[columns.column[x]];
+}
+
 // Per byte, with a, b, c, d that byte of the top-left, top-right, bottom-left and
 // bottom-right neighbours:
 //   X = b - a, Y = c - a, Z = d - c - b + a
@@ -48,6 +52,6 @@ void BlendRowC(const InterpolationRow& row) {
 
 }  // namespace
 
-const ResampleKernels kResampleKernelsScalar = {GatherRowC, BlendRowC, nullptr, 0};
+const ResampleKernels kResampleKernelsScalar = {GatherRowC, GatherGroupedRowC, BlendRowC, nullptr, 0};
 
 }  // namespace quorvel

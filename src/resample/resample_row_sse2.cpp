@@ -30,6 +30,11 @@ void GatherRowSse2(const Pixel* source_row, const int32_t* columns, int32_t coun
     for (; x < count; ++x) out[x] = source_row[columns[x]];
 }
 
+// SSE2 has no lane permute by register: the windows gain nothing here.
+void GatherGroupedRowSse2(const Pixel* source_row, const GatherColumns& columns, int32_t count, Pixel* out) {
+    GatherRowSse2(source_row, columns.column, count, out);
+}
+
 // The four bytes of a pixel as int32.
 inline __m128i BytesOf(Pixel p) {
     const __m128i zero = _mm_setzero_si128();
@@ -183,6 +188,6 @@ void BlendRowSse2(const InterpolationRow& row) {
 }  // namespace
 
 // Blending two rows at once would save only loads here, one pixel filling a register.
-const ResampleKernels kResampleKernelsSse2 = {GatherRowSse2, BlendRowSse2, nullptr, kFloatsPerColumn * sizeof(float)};
+const ResampleKernels kResampleKernelsSse2 = {GatherRowSse2, GatherGroupedRowSse2, BlendRowSse2, nullptr, kFloatsPerColumn * sizeof(float)};
 
 }  // namespace quorvel

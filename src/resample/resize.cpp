@@ -60,10 +60,31 @@ int32_t SourceRowOf(const float& fy, int32_t sh) {
 
 }  // namespace
 
+// Each whole group's window: it starts at the group's first column, or earlier where
+// the window would pass the row's end; columns never decrease, so the group fits when
+// its last column lies less than a window past its first.
+void GroupGatherColumns(const int32_t* column, int32_t width, int32_t sw, int32_t* window_start, int32_t* window_offset) {
+    for (int32_t group = 0; (group + 1) * kGatherGroup <= width; ++group) {
+        const int32_t* first = column + group * kGatherGroup;
+        int32_t start = -1;
+        if (sw >= kGatherWindow && first[kGatherGroup - 1] - first[0] < kGatherWindow)
+            start = first[0] < sw - kGatherWindow ? first[0] : sw - kGatherWindow;
+        window_start[group] = start;
+        for (int32_t i = 0; i < kGatherGroup; ++i)
+            window_offset[group * kGatherGroup + i] = start < 0 ? 0 : first[i] - start;
+    }
+}
+
 void FillNearest(const Image* image, int32_t width, int32_t height, Pixel* scratch) {
-    Table table = AllocateTable(uint64_t(width) * sizeof(int32_t));
+    // One block: the source columns, the offsets in their windows, the windows' starts.
+    const int32_t groups = width / kGatherGroup;
+    Table table = AllocateTable((uint64_t(width) * 2 + uint64_t(groups)) * sizeof(int32_t));
     int32_t* columns = reinterpret_cast<int32_t*>(table.get());
+    int32_t* window_offset = columns + width;
+    int32_t* window_start = window_offset + width;
     for (int32_t x = 0; x < width; ++x) columns[x] = PinnedPosition(x, image->width, width);
+    GroupGatherColumns(columns, width, image->width, window_start, window_offset);
+    const GatherColumns grouped{columns, window_start, window_offset};
 
     const ResampleKernels& kernels = ResampleKernelsFor(BestKernelLevel());
     int32_t previous = -1;
@@ -74,7 +95,7 @@ void FillNearest(const Image* image, int32_t width, int32_t height, Pixel* scrat
         if (sy == previous) {
             std::memcpy(out, out - width, std::size_t(width) * sizeof(Pixel));
         } else {
-            kernels.gather_row(SourceRow(image, sy), columns, width, out);
+            kernels.gather_grouped_row(SourceRow(image, sy), grouped, width, out);
         }
         previous = sy;
     }

@@ -21,4 +21,9 @@ Image* ResizeInterpolated(const Image* image, int32_t width, int32_t height);
 void FillNearest(const Image* image, int32_t width, int32_t height, Pixel* out);
 void FillInterpolated(const Image* image, int32_t width, int32_t height, Pixel* out);
 
+// The windows of a point-sampled row's columns (never decreasing, each below sw) for
+// GatherColumns: a start per whole group of eight, an offset per result column in one.
+void GroupGatherColumns(const int32_t* column, int32_t width, int32_t sw, int32_t* window_start,
+                        int32_t* window_offset);
+
 }  // namespace quorvel

@@ -78,6 +78,59 @@ TEST(ResampleKernels, GatherMatchesReference) {
     }
 }
 
+// The grouped gather at a level against the plain reference gather, with the windows
+// the operation makes; the source is exactly one row, so a window that passed the row's
+// end would read past the vector (the address sanitizer build catches that), and the
+// word past the result is a fence.
+void ExpectGroupedGatherMatches(const ResampleKernels& kernels, Rng& rng, int32_t sw,
+                                const std::vector<int32_t>& columns, const std::string& what) {
+    const int32_t count = static_cast<int32_t>(columns.size());
+    const std::vector<Pixel> source = rng.Pixels(size_t(sw));
+    std::vector<int32_t> window_start(size_t(count) / 8 + 1), window_offset(size_t(count) + 1);
+    GroupGatherColumns(columns.data(), count, sw, window_start.data(), window_offset.data());
+    std::vector<Pixel> want(size_t(count) + 1, 0xDEADBEEF), got = want;
+    kResampleKernelsScalar.gather_row(source.data(), columns.data(), count, want.data());
+    kernels.gather_grouped_row(source.data(), {columns.data(), window_start.data(), window_offset.data()}, count,
+                               got.data());
+    ASSERT_EQ(got, want) << what;
+}
+
+// Pinned mappings as the resize makes them, at ratios that put eight result columns
+// within 8, within 16 and beyond 16 source columns, each ending on the row's last
+// column; then random non-decreasing columns, which also end short of the row's end.
+TEST(ResampleKernels, GroupedGatherMatchesReference) {
+    struct Ratio {
+        int32_t source, result;  // sw is about W * source / result
+    };
+    const Ratio ratios[] = {{1, 1}, {41, 40}, {39, 40}, {3, 2}, {2, 1}, {3, 1}, {1, 3}, {2, 3}, {15, 7}, {17, 8}};
+    Rng rng(13);
+    for (KernelLevel level : SupportedLevels()) {
+        const ResampleKernels& kernels = ResampleKernelsFor(level);
+        Exercised().insert(level);
+        for (const Ratio ratio : ratios) {
+            for (int32_t width = 1; width <= 40; ++width) {
+                const int32_t sw = std::max(1, width * ratio.source / ratio.result);
+                std::vector<int32_t> columns(size_t(width), 0);
+                for (int32_t x = 1; x < width; ++x) columns[size_t(x)] = int32_t(int64_t{x} * (sw - 1) / (width - 1));
+                ExpectGroupedGatherMatches(kernels, rng, sw, columns,
+                                           std::string(KernelLevelName(level)) + " " + std::to_string(sw) + " -> " +
+                                               std::to_string(width));
+            }
+        }
+        for (int i = 0; i < 500; ++i) {
+            const int32_t sw = rng.Range(1, 300), count = rng.Range(0, 70), most_step = rng.Range(0, 4);
+            std::vector<int32_t> columns(static_cast<size_t>(count));
+            int32_t column = rng.Range(0, sw - 1);
+            for (auto& c : columns) {
+                c = column;
+                column = std::min(sw - 1, column + rng.Range(0, most_step));
+            }
+            ExpectGroupedGatherMatches(kernels, rng, sw, columns,
+                                       std::string(KernelLevelName(level)) + " random case " + std::to_string(i));
+        }
+    }
+}
+
 // The per-call column tables as the operation builds them, for chosen source columns
 // and fractions.
 struct Columns {
