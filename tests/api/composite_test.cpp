@@ -16,7 +16,6 @@ namespace {
 
 using Pixels = std::vector<Pixel>;
 
-Pixel Argb(uint32_t a, uint32_t r, uint32_t g, uint32_t b) { return a << 24 | r << 16 | g << 8 | b; }
 
 // ---------------------------------------------------------------- the model
 
@@ -64,29 +63,7 @@ void Place(Op op, const Image* source, Image* destination, int32_t x, int32_t y)
 
 const char* Name(Op op) { return op == Op::kCopy ? "BitBlt" : "AlphaBlend"; }
 
-// Pixels that reach every path of the blend: runs of transparent black and of opaque
-// pixels, premultiplied ones, and arbitrary words whose colour exceeds their alpha.
-Pixels MixedPixels(Rng& rng, size_t count) {
-    Pixels pixels(count);
-    size_t i = 0;
-    while (i < count) {
-        const size_t run = size_t(rng.Range(1, 40));
-        const int kind = rng.Range(0, 3);
-        for (size_t k = 0; k < run && i < count; ++k, ++i) {
-            const uint32_t a = rng.Next() & 0xFF;
-            switch (kind) {
-                case 0: pixels[i] = 0; break;
-                case 1: pixels[i] = rng.Next() | 0xFF000000u; break;
-                case 2:
-                    pixels[i] = Argb(a, a ? rng.Next() % (a + 1) : 0, a ? rng.Next() % (a + 1) : 0,
-                                     a ? rng.Next() % (a + 1) : 0);
-                    break;
-                default: pixels[i] = rng.Next(); break;
-            }
-        }
-    }
-    return pixels;
-}
+Pixels MixedPixels(Rng& rng, size_t count) { return MixedBlendPixels(rng, count, 40); }
 
 // One random placement, numbered so that a failure can be rerun alone: sizes up to 80
 // (some of them 0), offsets across the destination, far outside it and at the ends of

@@ -10,6 +10,8 @@
 #include "test_support.h"
 
 using namespace quorvel;
+using quorvel_test::Argb;
+using quorvel_test::MixedBlendPixels;
 using quorvel_test::Rng;
 
 namespace {
@@ -60,29 +62,8 @@ void ForEachSupportedLevel(const std::function<void(const CompositeKernels&)>& b
 
 const CompositeKernels& Oracle() { return CompositeKernelsFor(KernelLevel::kScalar); }
 
-Pixel Argb(uint32_t a, uint32_t r, uint32_t g, uint32_t b) { return a << 24 | r << 16 | g << 8 | b; }
 
-// Runs of transparent black, of opaque pixels, of premultiplied pixels and of arbitrary
-// words, so that both shortcuts and the arithmetic meet at every position in a block.
-Pixels MixedPixels(Rng& rng, size_t count) {
-    Pixels pixels(count);
-    size_t i = 0;
-    while (i < count) {
-        const size_t run = size_t(rng.Range(1, 24));
-        const int kind = rng.Range(0, 3);
-        for (size_t k = 0; k < run && i < count; ++k, ++i) {
-            const uint32_t a = rng.Next() & 0xFF;
-            const uint32_t limit = a + 1;
-            switch (kind) {
-                case 0: pixels[i] = 0; break;
-                case 1: pixels[i] = rng.Next() | 0xFF000000u; break;
-                case 2: pixels[i] = Argb(a, rng.Next() % limit, rng.Next() % limit, rng.Next() % limit); break;
-                default: pixels[i] = rng.Next(); break;
-            }
-        }
-    }
-    return pixels;
-}
+Pixels MixedPixels(Rng& rng, size_t count) { return MixedBlendPixels(rng, count, 24); }
 
 std::vector<size_t> Widths() {
     std::vector<size_t> widths;

@@ -50,6 +50,34 @@ private:
     uint64_t state_;
 };
 
+// A pixel from its four bytes.
+inline Pixel Argb(uint32_t a, uint32_t r, uint32_t g, uint32_t b) { return a << 24 | r << 16 | g << 8 | b; }
+
+// Pixels that reach every path of a blend: runs (1 to longest_run long) of transparent
+// black, of opaque pixels, of premultiplied ones, and of arbitrary words whose colour may
+// exceed their alpha, so that shortcuts and the arithmetic meet at every position.
+inline std::vector<Pixel> MixedBlendPixels(Rng& rng, size_t count, int32_t longest_run) {
+    std::vector<Pixel> pixels(count);
+    size_t i = 0;
+    while (i < count) {
+        const size_t run = size_t(rng.Range(1, longest_run));
+        const int kind = rng.Range(0, 3);
+        for (size_t k = 0; k < run && i < count; ++k, ++i) {
+            const uint32_t a = rng.Next() & 0xFF;
+            switch (kind) {
+                case 0: pixels[i] = 0; break;
+                case 1: pixels[i] = rng.Next() | 0xFF000000u; break;
+                case 2:
+                    pixels[i] = Argb(a, a ? rng.Next() % (a + 1) : 0, a ? rng.Next() % (a + 1) : 0,
+                                     a ? rng.Next() % (a + 1) : 0);
+                    break;
+                default: pixels[i] = rng.Next(); break;
+            }
+        }
+    }
+    return pixels;
+}
+
 // CRC-32 (IEEE), to compare results across builds through one number.
 uint32_t Crc32(const void* data, size_t bytes, uint32_t crc = 0);
 
