@@ -1,6 +1,7 @@
-#include <cstring>
 #include <new>
 
+#include "composite/composite_kernels.h"
+#include "cpu/cpu_features.h"
 #include "image/bad_allocation.h"
 #include "image/image.h"
 
@@ -15,6 +16,14 @@ using Record = std::unique_ptr<Image, RecordDeleter>;
 
 Record AllocateRecord() { return Record(static_cast<Image*>(AllocateBytes(sizeof(Image)))); }
 
+// The bulk copy runs through the library's own pixel copy, not memcpy: on some
+// processors the C library copies blocks from a few KiB up to the core's cache size
+// ten times slower when the destination lies a few bytes past the source modulo 4 KiB,
+// and an array obtained right after the scratch array it is copied from lies just there.
+void CopyPixels(const Pixel* source, Pixel* destination, std::size_t count) {
+    CompositeKernelsFor(BestKernelLevel()).copy(source, destination, count);
+}
+
 }  // namespace
 
 Image* CreateUnfilledImage(int32_t width, int32_t height) {
@@ -27,7 +36,7 @@ Image* CreateUnfilledImage(int32_t width, int32_t height) {
 Image* CreateImage(const Pixel* pixels, int32_t width, int32_t height) {
     Image* image = CreateUnfilledImage(width, height);
     const std::size_t count = PixelCount(width, height);
-    if (count != 0) std::memcpy(image->pixels, pixels, count * sizeof(Pixel));
+    if (count != 0) CopyPixels(pixels, image->pixels, count);
     return image;
 }
 
