@@ -1,5 +1,6 @@
 #include "image/bad_allocation.h"
 #include "image/image.h"
+#include "image/large_pages.h"
 
 namespace quorvel {
 
@@ -15,8 +16,10 @@ std::size_t PixelCount(int32_t width, int32_t height) {
 }
 
 Pixel* AllocatePixels(int32_t width, int32_t height) {
-    const std::size_t count = PixelCount(width, height);
-    return static_cast<Pixel*>(AllocateArrayBytes(count * sizeof(Pixel)));
+    const std::size_t bytes = PixelCount(width, height) * sizeof(Pixel);
+    Pixel* pixels = static_cast<Pixel*>(AllocateArrayBytes(bytes));
+    AdviseLargePages(pixels, bytes);
+    return pixels;
 }
 
 void ReleasePixels(Pixel* pixels) noexcept { ::operator delete[](pixels); }
