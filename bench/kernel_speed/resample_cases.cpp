@@ -21,10 +21,12 @@ std::string Name(const Pair& p) {
 
 const Registrar registrar([] {
     for (const Pair& pair : {Pair{1920, 1080, 1280, 720}, Pair{640, 480, 1920, 1080}, Pair{1920, 1080, 3840, 2160}}) {
-        std::vector<Pixel> pixels(size_t(pair.sw) * pair.sh);
+        // The source lies in a plain vector, not in a library array (which natively asks for
+        // large pages): both builds then read it through pages of the same size.
+        auto pixels = std::make_shared<std::vector<Pixel>>(size_t(pair.sw) * pair.sh);
         uint32_t state = 12345;
-        for (auto& p : pixels) p = state = state * 1664525u + 1013904223u;
-        auto source = std::shared_ptr<Image>(quorvel::CreateImage(pixels.data(), pair.sw, pair.sh), quorvel::DestroyImage);
+        for (auto& p : *pixels) p = state = state * 1664525u + 1013904223u;
+        auto source = std::shared_ptr<Image>(new Image{pixels->data(), pair.sw, pair.sh}, [pixels](Image* image) { delete image; });
         auto out = std::make_shared<std::vector<Pixel>>(size_t(pair.w) * pair.h);
         const int64_t count = int64_t{pair.w} * pair.h;
         AddCase("resize-nearest-kernels/" + Name(pair), count, [=] {
