@@ -26,7 +26,8 @@ const Registrar registrar([] {
         auto pixels = std::make_shared<std::vector<Pixel>>(size_t(pair.sw) * pair.sh);
         uint32_t state = 12345;
         for (auto& p : *pixels) p = state = state * 1664525u + 1013904223u;
-        auto source = std::shared_ptr<Image>(new Image{pixels->data(), pair.sw, pair.sh}, [pixels](Image* image) { delete image; });
+        auto source = std::shared_ptr<Image>(new Image{pixels->data(), pair.sw, pair.sh},
+                                             [pixels](Image* image) { delete image; });
         auto out = std::make_shared<std::vector<Pixel>>(size_t(pair.w) * pair.h);
         const int64_t count = int64_t{pair.w} * pair.h;
         AddCase("resize-nearest-kernels/" + Name(pair), count, [=] {
