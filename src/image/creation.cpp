@@ -16,15 +16,11 @@ using Record = std::unique_ptr<Image, RecordDeleter>;
 
 Record AllocateRecord() { return Record(static_cast<Image*>(AllocateBytes(sizeof(Image)))); }
 
-// The bulk copy runs through the library's own pixel copy, not memcpy: on some
-// processors the C library copies blocks from a few KiB up to the core's cache size
-// ten times slower when the destination lies a few bytes past the source modulo 4 KiB,
-// and an array obtained right after the scratch array it is copied from lies just there.
+}  // namespace
+
 void CopyPixels(const Pixel* source, Pixel* destination, std::size_t count) {
     CompositeKernelsFor(BestKernelLevel()).copy(source, destination, count);
 }
-
-}  // namespace
 
 Image* CreateUnfilledImage(int32_t width, int32_t height) {
     Record record = AllocateRecord();

@@ -93,7 +93,7 @@ void FillNearest(const Image* image, int32_t width, int32_t height, Pixel* scrat
         Pixel* out = RowOf(scratch, width, y);
         // Rows taken from the same source row are the same words: copy the last one.
         if (sy == previous) {
-            std::memcpy(out, out - width, std::size_t(width) * sizeof(Pixel));
+            CopyPixels(out - width, out, std::size_t(width));
         } else {
             kernels.gather_grouped_row(SourceRow(image, sy), grouped, width, out);
         }
@@ -159,7 +159,7 @@ void FillInterpolated(const Image* image, int32_t width, int32_t height, Pixel* 
         RowPosition(y, sh, height, fy);
         Pixel* out = RowOf(scratch, width, y);
         if (fy == previous_fy) {  // same position, same words
-            std::memcpy(out, out - width, std::size_t(width) * sizeof(Pixel));
+            CopyPixels(out - width, out, std::size_t(width));
             continue;
         }
         previous_fy = fy;
