@@ -63,7 +63,8 @@ struct InterpolationRow {
     // The kernel's own work space for the pair of source rows, workspace_bytes_per_column
     // times sw bytes, kept for the whole call. It still holds what the kernel put there
     // for this pair of rows when same_rows_as_before is set. Null when the operation
-    // could not spare it; the kernel then works without.
+    // could not spare it, or when the row spans more source columns than it has result
+    // columns to blend, so preparing them would not pay; the kernel then works without.
     void* workspace;
     bool same_rows_as_before;
 };

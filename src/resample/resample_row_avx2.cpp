@@ -280,14 +280,12 @@ void BlendTwoRowsPrepared(const InterpolationRow& first, const InterpolationRow&
     }
 }
 
-// Preparing every source column pays when the row takes at least as many result
-// columns as it spans source columns, and needs the work space. Returns the prepared
-// values, or null.
+// The prepared values of the row's source columns where it has the work space, or null.
 float* PreparedValues(const InterpolationRow& row) {
-    const int32_t first = row.columns.source_column[0], last = row.columns.source_column[row.count - 1];
     float* values = static_cast<float*>(row.workspace);
-    if (values == nullptr || last + 2 - first > row.count) return nullptr;
-    if (!row.same_rows_as_before) PrepareColumns(row.top, row.bottom, first, last, values);
+    if (values != nullptr && !row.same_rows_as_before)
+        PrepareColumns(row.top, row.bottom, row.columns.source_column[0], row.columns.source_column[row.count - 1],
+                       values);
     return values;
 }
 

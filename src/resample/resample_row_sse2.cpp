@@ -167,12 +167,10 @@ void BlendRowSingle(const InterpolationRow& row, const float* values) {
 
 void BlendRowSse2(const InterpolationRow& row) {
     if (row.count <= 0) return;
-    const int32_t first = row.columns.source_column[0], last = row.columns.source_column[row.count - 1];
-    // Preparing every source column pays when the row takes at least as many result
-    // columns as it spans source columns, and needs the work space.
-    float* values = static_cast<float*>(row.workspace);
-    if (values != nullptr && last + 2 - first <= row.count) {
-        if (!row.same_rows_as_before) PrepareColumns(row.top, row.bottom, first, last, values);
+    if (float* values = static_cast<float*>(row.workspace)) {
+        if (!row.same_rows_as_before)
+            PrepareColumns(row.top, row.bottom, row.columns.source_column[0],
+                           row.columns.source_column[row.count - 1], values);
         if (row.dy_is_coarse) {
             BlendRowSingle<true, true>(row, values);
         } else {

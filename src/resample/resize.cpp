@@ -137,6 +137,9 @@ void FillInterpolated(const Image* image, int32_t width, int32_t height, Pixel* 
         }
         if (ix < sw - 1) blend_count = x + 1;
     }
+    // Preparing the source columns once per pair of source rows pays only when the blended
+    // columns take at least as many result columns as they span source columns.
+    if (blend_count > 0 && source_column[blend_count - 1] + 2 - source_column[0] > blend_count) workspace = nullptr;
 
     int32_t blended_iy = -1;  // the source row pair the work space holds
     float previous_fy = -1.0f;
