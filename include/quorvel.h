@@ -1,5 +1,6 @@
 /*
  * quorvel.h - exact, fast 32-bit BGRA images in process memory.
+ * Copyright (c) 2026 the Quorvel authors. MIT licence: see LICENSE.
  *
  * Conventions
  *   - Every function uses the C calling convention (__cdecl on Windows: the caller
@@ -31,9 +32,11 @@
 
 /* This release; the DLL's version resource and the CMake package say the same. */
 #define QUORVEL_VERSION_MAJOR 1
-#define QUORVEL_VERSION_MINOR 0
+#define QUORVEL_VERSION_MINOR 1
 #define QUORVEL_VERSION_PATCH 0
-#define QUORVEL_VERSION_STRING "1.0.0"
+#define QUORVEL_VERSION_STRING "1.1.0"
+/* major * 10000 + minor * 100 + patch, for #if QUORVEL_VERSION_NUMBER >= 10100 */
+#define QUORVEL_VERSION_NUMBER 10100
 
 #if defined(_WIN32)
 #  include <windows.h>
