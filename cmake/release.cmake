@@ -25,12 +25,12 @@ if(WIN32)
   endif()
   foreach(dir IN ITEMS ${CMAKE_INSTALL_BINDIR} ${QUORVEL_SELF_CONTAINED_DIR})
     install(CODE "
-      set(dll \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${dir}/quorvel.dll\")
+      get_filename_component(dll \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${dir}/quorvel.dll\" ABSOLUTE)
       execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --only-keep-debug \"\${dll}\" \"\${dll}.debug\"
         COMMAND_ERROR_IS_FATAL ANY)
       execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-all \"\${dll}\" COMMAND_ERROR_IS_FATAL ANY)
-      execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --add-gnu-debuglink=\${dll}.debug \"\${dll}\"
-        WORKING_DIRECTORY \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${dir}\" COMMAND_ERROR_IS_FATAL ANY)")
+      execute_process(COMMAND \"${CMAKE_OBJCOPY}\" \"--add-gnu-debuglink=\${dll}.debug\" \"\${dll}\"
+        COMMAND_ERROR_IS_FATAL ANY)")
   endforeach()
 endif()
 

@@ -8,7 +8,9 @@
  *     back by value in EAX:EDX on 32-bit Windows. A 4-byte aligned stack suffices.
  *   - Linking: libquorvel.dll.a with mingw-w64, quorvel.lib with other Windows linkers,
  *     -lquorvel (or pkg-config quorvel) elsewhere; CMake: find_package(Quorvel) and
- *     the target Quorvel::quorvel.
+ *     the target Quorvel::quorvel. On Windows the same import libraries serve
+ *     bin/self-contained/quorvel.dll, which has the GCC runtime linked in and needs no
+ *     other DLL (target Quorvel::quorvel_self_contained).
  *   - Images are opaque handles. Every image a call returns belongs to the caller,
  *     who releases it exactly once with Quorvel_Destroy. Arrays passed in are copied,
  *     never kept. Bitmaps returned by the GDI functions belong to the caller, who
