@@ -15,3 +15,9 @@ if(NOT found OR NOT CMAKE_MATCH_1 STREQUAL PROJECT_VERSION)
   message(FATAL_ERROR "include/quorvel.h: QUORVEL_VERSION_STRING is '${CMAKE_MATCH_1}', "
     "the project version is ${PROJECT_VERSION}")
 endif()
+math(EXPR number "${PROJECT_VERSION_MAJOR} * 10000 + ${PROJECT_VERSION_MINOR} * 100 + ${PROJECT_VERSION_PATCH}")
+string(REGEX MATCH "#define QUORVEL_VERSION_NUMBER ([0-9]+)" found "${header}")
+if(NOT found OR NOT CMAKE_MATCH_1 STREQUAL number)
+  message(FATAL_ERROR "include/quorvel.h: QUORVEL_VERSION_NUMBER is '${CMAKE_MATCH_1}', "
+    "the project version ${PROJECT_VERSION} says ${number}")
+endif()

@@ -1,5 +1,6 @@
 /*
  * quorvel.h - exact, fast 32-bit BGRA images in process memory.
+ * Copyright (c) 2026 the Quorvel authors. MIT licence: see LICENSE.
  *
  * Conventions
  *   - Every function uses the C calling convention (__cdecl on Windows: the caller
@@ -7,7 +8,9 @@
  *     back by value in EAX:EDX on 32-bit Windows. A 4-byte aligned stack suffices.
  *   - Linking: libquorvel.dll.a with mingw-w64, quorvel.lib with other Windows linkers,
  *     -lquorvel (or pkg-config quorvel) elsewhere; CMake: find_package(Quorvel) and
- *     the target Quorvel::quorvel.
+ *     the target Quorvel::quorvel. On Windows the same import libraries serve
+ *     bin/self-contained/quorvel.dll, which has the GCC runtime linked in and needs no
+ *     other DLL (target Quorvel::quorvel_self_contained).
  *   - Images are opaque handles. Every image a call returns belongs to the caller,
  *     who releases it exactly once with Quorvel_Destroy. Arrays passed in are copied,
  *     never kept. Bitmaps returned by the GDI functions belong to the caller, who
@@ -31,9 +34,11 @@
 
 /* This release; the DLL's version resource and the CMake package say the same. */
 #define QUORVEL_VERSION_MAJOR 1
-#define QUORVEL_VERSION_MINOR 0
+#define QUORVEL_VERSION_MINOR 1
 #define QUORVEL_VERSION_PATCH 0
-#define QUORVEL_VERSION_STRING "1.0.0"
+#define QUORVEL_VERSION_STRING "1.1.0"
+/* major * 10000 + minor * 100 + patch, for #if QUORVEL_VERSION_NUMBER >= 10100 */
+#define QUORVEL_VERSION_NUMBER 10100
 
 #if defined(_WIN32)
 #  include <windows.h>

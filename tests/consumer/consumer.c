@@ -1,6 +1,7 @@
 /* A host that knows the library only through its installed package: makes and copies
  * an image, checks what comes back and, on Windows, that the loaded quorvel.dll
- * carries a version resource agreeing with the header it was compiled against. */
+ * carries a version resource agreeing with the header it was compiled against (the
+ * static library has no DLL to ask). */
 #include <stdio.h>
 #include <string.h>
 
@@ -15,7 +16,11 @@ static void Expect(int ok, const char* what) {
     }
 }
 
-#if defined(_WIN32)
+#if defined(_WIN32) && !defined(QUORVEL_STATIC)
+#  define CONSUMER_READS_VERSION_RESOURCE
+#endif
+
+#if defined(CONSUMER_READS_VERSION_RESOURCE)
 static void ExpectVersionResource(void) {
     char path[MAX_PATH];
     HMODULE dll = GetModuleHandleA("quorvel.dll");
@@ -46,6 +51,8 @@ static void ExpectVersionResource(void) {
         {"FileVersion", QUORVEL_VERSION_STRING},
         {"ProductVersion", QUORVEL_VERSION_STRING},
         {"OriginalFilename", "quorvel.dll"},
+        {"CompanyName", "the Quorvel authors"},
+        {"LegalCopyright", "Copyright (c) 2026 the Quorvel authors, MIT licence"},
     };
     for (size_t i = 0; i < sizeof strings / sizeof strings[0]; ++i) {
         char query[96];
@@ -73,7 +80,7 @@ int main(void) {
     Expect(Quorvel_GetPixels(copy) != Quorvel_GetPixels(image), "the copy has its own array");
     Quorvel_Destroy(copy);
     Quorvel_Destroy(image);
-#if defined(_WIN32)
+#if defined(CONSUMER_READS_VERSION_RESOURCE)
     ExpectVersionResource();
 #endif
     printf("consumer of Quorvel %s: %s\n", QUORVEL_VERSION_STRING, failures ? "FAILED" : "ok");

@@ -1,0 +1,107 @@
+# Installed as a host ships it: bin/ (the DLL and its runtime DLLs; bin/self-contained/
+# the DLL with the runtime linked in), lib/ (import libraries, the static library, the
+# export list, CMake package, quorvel.pc), include/, share/doc/ (with the licences).
+# cpack in the build directory zips the installed tree.
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+set(QUORVEL_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Quorvel)
+set(QUORVEL_SELF_CONTAINED_DIR ${CMAKE_INSTALL_BINDIR}/self-contained)
+
+install(TARGETS quorvel quorvel_static EXPORT QuorvelTargets
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+if(WIN32)
+  # Its import library names the same quorvel.dll as the other one; it is installed
+  # apart only because the package's target needs one of its own.
+  install(TARGETS quorvel_self_contained EXPORT QuorvelTargets
+    RUNTIME DESTINATION ${QUORVEL_SELF_CONTAINED_DIR}
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}/self-contained)
+
+  # Our DLLs ship stripped; each one's debug information goes beside it in a file that
+  # the DLL names (a debug link), where gdb and objdump look for it.
+  if(NOT CMAKE_OBJCOPY OR NOT CMAKE_STRIP)
+    message(FATAL_ERROR "the toolchain's objcopy and strip are needed to install the DLLs")
+  endif()
+  foreach(dir IN ITEMS ${CMAKE_INSTALL_BINDIR} ${QUORVEL_SELF_CONTAINED_DIR})
+    install(CODE "
+      get_filename_component(dll \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${dir}/quorvel.dll\" ABSOLUTE)
+      execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --only-keep-debug \"\${dll}\" \"\${dll}.debug\"
+        COMMAND_ERROR_IS_FATAL ANY)
+      execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-all \"\${dll}\" COMMAND_ERROR_IS_FATAL ANY)
+      execute_process(COMMAND \"${CMAKE_OBJCOPY}\" \"--add-gnu-debuglink=\${dll}.debug\" \"\${dll}\"
+        COMMAND_ERROR_IS_FATAL ANY)")
+  endforeach()
+endif()
+
+install(EXPORT QuorvelTargets NAMESPACE Quorvel:: DESTINATION ${QUORVEL_CMAKE_DIR})
+# Same major version is compatible; the version file also refuses a host whose pointer
+# size differs from the library's.
+write_basic_package_version_file(${CMAKE_BINARY_DIR}/QuorvelConfigVersion.cmake
+  COMPATIBILITY SameMajorVersion)
+install(FILES ${CMAKE_BINARY_DIR}/QuorvelConfig.cmake ${CMAKE_BINARY_DIR}/QuorvelConfigVersion.cmake
+  DESTINATION ${QUORVEL_CMAKE_DIR})
+install(FILES include/quorvel.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(FILES README.md CHANGELOG.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(DIRECTORY docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs OPTIONAL)
+
+if(WIN32)
+  install(FILES ${QUORVEL_RUNTIME_DLLS} DESTINATION ${CMAKE_INSTALL_BINDIR})
+  # Debian's runtime DLLs carry their debug information (libstdc++ is 21 MB with it).
+  foreach(runtime IN LISTS QUORVEL_RUNTIME_DLLS)
+    get_filename_component(runtime_name ${runtime} NAME)
+    list(APPEND QUORVEL_RUNTIME_DLL_NAMES ${runtime_name})
+    install(CODE "execute_process(COMMAND ${CMAKE_STRIP} --strip-debug
+      \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${runtime_name}\")")
+  endforeach()
+  # Every DLL carries the toolchain's start-up code, the self-contained one the GCC
+  # runtime too, and the runtime DLLs ship as they are: their licences go with them.
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=dllcrt2.o
+    OUTPUT_VARIABLE QUORVEL_CRT_OBJECT OUTPUT_STRIP_TRAILING_WHITESPACE)
+  include(cmake/third_party_notices.cmake)
+  quorvel_install_notices(${QUORVEL_RUNTIME_DLLS} ${QUORVEL_CRT_OBJECT})
+
+  install(FILES src/quorvel.def DESTINATION ${CMAKE_INSTALL_LIBDIR})
+  # quorvel.lib: the import library in the short format Microsoft's linker writes and
+  # reads, for hosts built outside this toolchain.
+  find_program(QUORVEL_DLLTOOL NAMES llvm-dlltool-14 llvm-dlltool REQUIRED)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    set(QUORVEL_DLLTOOL_MACHINE i386:x86-64)
+  else()
+    set(QUORVEL_DLLTOOL_MACHINE i386)
+  endif()
+  set(QUORVEL_MSVC_IMPLIB ${CMAKE_ARCHIVE_OUTPUT_DIRECTORY}/quorvel.lib)
+  add_custom_command(OUTPUT ${QUORVEL_MSVC_IMPLIB}
+    COMMAND ${QUORVEL_DLLTOOL} -m ${QUORVEL_DLLTOOL_MACHINE} -D quorvel.dll
+      -d ${PROJECT_SOURCE_DIR}/src/quorvel.def -l ${QUORVEL_MSVC_IMPLIB}
+    DEPENDS ${PROJECT_SOURCE_DIR}/src/quorvel.def VERBATIM)
+  add_custom_target(quorvel_msvc_implib ALL DEPENDS ${QUORVEL_MSVC_IMPLIB})
+  install(FILES ${QUORVEL_MSVC_IMPLIB} DESTINATION ${CMAKE_INSTALL_LIBDIR})
+else()
+  # pkg-config finds the prefix from the .pc file's own place, so the installed tree
+  # can be moved.
+  file(RELATIVE_PATH QUORVEL_PC_PREFIX_FROM_PCDIR
+    /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
+  string(REGEX REPLACE "/$" "" QUORVEL_PC_PREFIX_FROM_PCDIR ${QUORVEL_PC_PREFIX_FROM_PCDIR})
+  configure_file(cmake/quorvel.pc.in ${CMAKE_BINARY_DIR}/quorvel.pc @ONLY)
+  install(FILES ${CMAKE_BINARY_DIR}/quorvel.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+endif()
+
+configure_package_config_file(cmake/QuorvelConfig.cmake.in ${CMAKE_BINARY_DIR}/QuorvelConfig.cmake
+  INSTALL_DESTINATION ${QUORVEL_CMAKE_DIR})
+
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    set(QUORVEL_PLATFORM win64)
+  else()
+    set(QUORVEL_PLATFORM win32)
+  endif()
+else()
+  set(CPACK_GENERATOR TGZ)
+  set(QUORVEL_PLATFORM linux-${CMAKE_SYSTEM_PROCESSOR})
+endif()
+set(CPACK_PACKAGE_FILE_NAME quorvel-${PROJECT_VERSION}-${QUORVEL_PLATFORM})
+set(CPACK_PACKAGE_VENDOR Quorvel)
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+include(CPack)
