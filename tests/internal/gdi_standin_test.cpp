@@ -314,7 +314,8 @@ const OtherObject kOtherObjects[] = {
 
 Bitmap MakeOtherObject(const OtherObject& object) {
     std::vector<unsigned char> bytes(size_t(object.size));
-    std::memcpy(bytes.data(), object.fields.data(), std::min(bytes.size(), object.fields.size() * 4));
+    const size_t filled = std::min(bytes.size(), object.fields.size() * 4);
+    if (filled > 0) std::memcpy(bytes.data(), object.fields.data(), filled);
     return standin::CreateOtherObject(object.type, bytes.data(), object.size, object.short_buffer);
 }
 
