@@ -1,5 +1,5 @@
 // Every compositing kernel level against the scalar oracle, and BlendTable itself. Each
-// test runs every level this processor supports and fails if one could not be reached.
+// test runs every level this processor supports (kernel_level_harness.h).
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -7,10 +7,13 @@
 
 #include "composite/blend_table.h"
 #include "composite/composite_kernels.h"
+#include "kernel_level_harness.h"
 #include "test_support.h"
 
 using namespace quorvel;
 using quorvel_test::Argb;
+using quorvel_test::ForcedKernelLevel;
+using quorvel_test::ForEachKernelLevel;
 using quorvel_test::MixedBlendPixels;
 using quorvel_test::Rng;
 
@@ -21,44 +24,6 @@ using RowKernel = void (*CompositeKernels::*)(const Pixel*, Pixel*, size_t);
 
 // The blend with shortcuts and the one without must both be the table's blend.
 const RowKernel kBlends[] = {&CompositeKernels::blend, &CompositeKernels::blend_large};
-
-const KernelLevel kAllLevels[] = {KernelLevel::kScalar, KernelLevel::kSse2, KernelLevel::kAvx2};
-
-bool Supported(KernelLevel level) {
-    MaskCpuFeaturesForTesting(~0u);
-    switch (level) {
-        case KernelLevel::kScalar: return true;
-        case KernelLevel::kSse2: return (CpuFeatures() & kCpuSse2) != 0;
-        case KernelLevel::kAvx2: return (CpuFeatures() & kCpuAvx2) != 0;
-    }
-    return false;
-}
-
-unsigned MaskFor(KernelLevel level) {
-    switch (level) {
-        case KernelLevel::kScalar: return 0;
-        case KernelLevel::kSse2: return kCpuSse2;
-        case KernelLevel::kAvx2: return kCpuSse2 | kCpuAvx2;
-    }
-    return 0;
-}
-
-// Runs body once per supported level, with the processor's features masked down to that
-// level, so that the operations themselves pick its kernels.
-void ForEachSupportedLevel(const std::function<void(const CompositeKernels&)>& body) {
-    for (KernelLevel level : kAllLevels) {
-        if (!Supported(level)) continue;
-        MaskCpuFeaturesForTesting(MaskFor(level));
-        const CompositeKernels& kernels = CompositeKernelsFor(BestKernelLevel());
-        if (BestKernelLevel() != level || kernels.level != level) {
-            ADD_FAILURE() << "level " << KernelLevelName(level) << " is supported but was not reached";
-        } else {
-            SCOPED_TRACE(KernelLevelName(level));
-            body(kernels);
-        }
-        MaskCpuFeaturesForTesting(~0u);
-    }
-}
 
 const CompositeKernels& Oracle() { return CompositeKernelsFor(KernelLevel::kScalar); }
 
@@ -122,7 +87,8 @@ TEST(BlendTable, EntriesAreTheTruncatedProducts) {
 // [a][c] in each colour byte and a + [a][c] in alpha, whatever each level computes.
 TEST(BlendKernels, AllTablePairsMatchTheTable) {
     EnsureBlendTable();
-    ForEachSupportedLevel([](const CompositeKernels& kernels) {
+    ForEachKernelLevel([](KernelLevel level) {
+        const CompositeKernels& kernels = CompositeKernelsFor(level);
         for (RowKernel blend : kBlends) {
             for (uint32_t a = 0; a < 256; ++a) {
                 const Pixels source(256, Argb(a, 0, 0, 0));
@@ -142,7 +108,8 @@ TEST(BlendKernels, AllTablePairsMatchTheTable) {
 // pixels and nothing outside the row.
 TEST(BlendKernels, RandomRowsMatchTheOracle) {
     EnsureBlendTable();
-    ForEachSupportedLevel([](const CompositeKernels& kernels) {
+    ForEachKernelLevel([](KernelLevel level) {
+        const CompositeKernels& kernels = CompositeKernelsFor(level);
         Rng rng(1234);
         for (size_t width : Widths()) {
             for (size_t skew = 0; skew < 8; skew += (width > 100 ? 3 : 1)) {
@@ -164,7 +131,8 @@ TEST(BlendKernels, RandomRowsMatchTheOracle) {
 // ---------------------------------------------------------------- copy and swap
 
 TEST(CopyKernels, RandomRowsMatchTheOracle) {
-    ForEachSupportedLevel([](const CompositeKernels& kernels) {
+    ForEachKernelLevel([](KernelLevel level) {
+        const CompositeKernels& kernels = CompositeKernelsFor(level);
         Rng rng(99);
         for (size_t width : Widths()) {
             for (size_t skew = 0; skew < 8; skew += (width > 100 ? 3 : 1)) {
@@ -183,7 +151,8 @@ TEST(CopyKernels, RandomRowsMatchTheOracle) {
 }
 
 TEST(ReverseRowsKernels, RandomImagesMatchTheOracle) {
-    ForEachSupportedLevel([](const CompositeKernels& kernels) {
+    ForEachKernelLevel([](KernelLevel level) {
+        const CompositeKernels& kernels = CompositeKernelsFor(level);
         Rng rng(7);
         for (size_t width : Widths()) {
             for (size_t height : {0, 1, 2, 3, 6}) {
@@ -202,7 +171,8 @@ TEST(ReverseRowsKernels, RandomImagesMatchTheOracle) {
 // pixel before it overwrites it, as the pixel-by-pixel walk does.
 TEST(RowKernels, DestinationBeforeSourceInOneRow) {
     EnsureBlendTable();
-    ForEachSupportedLevel([](const CompositeKernels& kernels) {
+    ForEachKernelLevel([](KernelLevel level) {
+        const CompositeKernels& kernels = CompositeKernelsFor(level);
         Rng rng(31);
         for (size_t width : {1, 3, 8, 9, 17, 40, 70, 301}) {
             for (size_t shift = 0; shift <= 40; ++shift) {
@@ -262,10 +232,11 @@ TEST(Operations, EveryLevelGivesTheScalarResult) {
         }
     };
     std::vector<Pixels> reference;
-    MaskCpuFeaturesForTesting(0);
-    run_all(reference);
-    MaskCpuFeaturesForTesting(~0u);
-    ForEachSupportedLevel([&](const CompositeKernels&) {
+    {
+        ForcedKernelLevel scalar(KernelLevel::kScalar);
+        run_all(reference);
+    }
+    ForEachKernelLevel([&](KernelLevel) {
         std::vector<Pixels> results;
         run_all(results);
         ASSERT_EQ(results.size(), reference.size());
