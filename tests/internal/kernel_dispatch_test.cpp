@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "composite/composite_kernels.h"
+#include "image/copy_kernels.h"
 #include "resample/resample_kernels.h"
 
 using namespace quorvel;
@@ -11,19 +12,21 @@ namespace {
 
 struct Tables {
     KernelLevel level;
+    const CopyKernels* copy;
     const CompositeKernels* composite;
     const ResampleKernels* resample;
 };
 
 const Tables kTablesByLevel[] = {
-    {KernelLevel::kScalar, &kCompositeKernelsC, &kResampleKernelsScalar},
-    {KernelLevel::kSse2, &kCompositeKernelsSse2, &kResampleKernelsSse2},
-    {KernelLevel::kAvx2, &kCompositeKernelsAvx2, &kResampleKernelsAvx2},
+    {KernelLevel::kScalar, &kCopyKernelsScalar, &kCompositeKernelsScalar, &kResampleKernelsScalar},
+    {KernelLevel::kSse2, &kCopyKernelsSse2, &kCompositeKernelsSse2, &kResampleKernelsSse2},
+    {KernelLevel::kAvx2, &kCopyKernelsAvx2, &kCompositeKernelsAvx2, &kResampleKernelsAvx2},
 };
 
 TEST(KernelDispatch, EachLevelGetsItsOwnTables) {
     for (const Tables& t : kTablesByLevel) {
         SCOPED_TRACE(KernelLevelName(t.level));
+        EXPECT_EQ(&CopyKernelsFor(t.level), t.copy);
         EXPECT_EQ(&CompositeKernelsFor(t.level), t.composite);
         EXPECT_EQ(&ResampleKernelsFor(t.level), t.resample);
     }
