@@ -1,6 +1,7 @@
 // The platform layer under the bitmap conversions: the eight GDI operations they use,
 // plus DeleteObject to give back a bitmap that failed to fill. On Windows this is
-// GDI32 itself; natively a software stand-in takes its place (gdi_standin.h).
+// GDI32 itself. Natively the library carries no GDI code: the tests link a software
+// stand-in in its place (tests/support/gdi_standin/).
 #pragma once
 
 #include <cstdint>

@@ -4,7 +4,7 @@
 // and whatever succeeds carries the pixels unchanged, top row first.
 #include "fuzz_support.h"
 #include "gdi/gdi_conversions.h"
-#include "gdi/gdi_standin.h"
+#include "gdi_standin/gdi_standin.h"
 
 using namespace quorvel_fuzz;
 namespace gdi = quorvel::gdi;

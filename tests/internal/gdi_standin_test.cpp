@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "gdi/gdi_conversions.h"
-#include "gdi/gdi_standin.h"
+#include "gdi_standin/gdi_standin.h"
 #include "test_support.h"
 
 #if defined(__SANITIZE_ADDRESS__)

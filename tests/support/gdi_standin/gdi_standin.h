@@ -1,7 +1,8 @@
 // Natively, a software stand-in for the GDI operations of gdi_platform.h, so that the
 // conversions run under the native tests and sanitizers. Bitmaps are kept in memory
 // as 32-bit pixels, device contexts are counted, and tests can make any operation
-// fail or transfer fewer rows. Native builds only; never exported.
+// fail or transfer fewer rows. Native test builds only: the shipped library has no GDI
+// code natively.
 #pragma once
 #if !defined(_WIN32)
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "gdi/gdi_platform.h"
-#include "gdi/gdi_standin.h"
+#include "gdi_standin/gdi_standin.h"
 #include "quorvel.h"
 
 namespace quorvel::gdi {
