@@ -119,16 +119,19 @@ public:
             for (const Variant* o : ours) std::printf(" %16s", ("vs " + o->name).c_str());
             std::printf("\n");
             for (const Variant& v : group) {
-                std::printf("  %-42s %10.1f %11.0f", v.name.c_str(), v.mpps, v.faults_per_call);
+                char cell[128];
+                std::snprintf(cell, sizeof cell, "  %-42s %10.1f %11.0f", v.name.c_str(), v.mpps, v.faults_per_call);
+                std::string line = cell;
                 if (!v.IsQuorvel())
                     for (const Variant* o : ours) {
                         if (v.State().empty() || v.State() == o->State()) {
-                            std::printf(" %15.2fx", o->mpps / v.mpps);
+                            std::snprintf(cell, sizeof cell, " %15.2fx", o->mpps / v.mpps);
+                            line += cell;
                         } else {
-                            std::printf(" %16s", "");
+                            line += std::string(17, ' ');
                         }
                     }
-                std::printf("\n");
+                std::printf("%s\n", line.substr(0, line.find_last_not_of(' ') + 1).c_str());
             }
         }
     }
