@@ -1,10 +1,13 @@
 // Registration helpers for the Google Benchmark harness.
 //
-// Every case is named "<operation>/<size>/<variant>". The variant "quorvel" is the
-// library through its exported calls; the others are peers ("pixman", "libyuv", ...) or
-// limits ("limit:memcpy", ...) measured in the same run. When the run ends, a table
-// prints each variant's throughput and the ratio of quorvel's throughput to it, so that
-// speed is always read side by side, never as an absolute time.
+// Every case is named "<operation>/<size>/<variant>". Variants that start with
+// "quorvel" are the library: "quorvel" through its exported calls, "quorvel:fill" the
+// resize's fill alone into a given buffer. The others are peers ("pixman", "libyuv",
+// ...) or limits ("limit:memcpy", ...) measured in the same run. Cases that allocate
+// run once in each memory state, with the state after an "@" ("quorvel@fresh"). When
+// the run ends, a table prints each variant's throughput and the ratio of each of
+// quorvel's variants to it (against limits of one state, only the same state's), so
+// that speed is always read side by side, never as an absolute time.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -13,12 +16,19 @@
 #include <functional>
 #include <string>
 
+#include "memory_state.h"
+
 namespace quorvel_bench {
 
 // body runs once per iteration; pixels is the work of one run in pixels (the result's
-// pixels for operations that make an image). The pixel rate becomes MP/s.
+// pixels for operations that make an image). The pixel rate becomes MP/s. Cases that
+// allocate nothing in body run in the settled state.
 void RegisterCase(const std::string& operation, const std::string& size, const std::string& variant,
-                  int64_t pixels, std::function<void()> body);
+                  int64_t pixels, std::function<void()> body, MemoryState memory = MemoryState::kSettled);
+
+// A case whose body allocates, registered once per memory state as "variant@state".
+void RegisterInBothStates(const std::string& operation, const std::string& size, const std::string& variant,
+                          int64_t pixels, const std::function<void()>& body);
 
 struct Size {
     int32_t width;

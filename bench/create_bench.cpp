@@ -1,5 +1,5 @@
 // Making and copying images against the plain allocate + memcpy + free of the same
-// bytes: the library should add nothing but its record.
+// bytes, each in both memory states: the library should add nothing but its record.
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -13,12 +13,12 @@ namespace {
 const Registrar registrar([] {
     for (Size size : {kSmall, kHd, kUhd}) {
         auto pixels = std::make_shared<std::vector<Pixel>>(size.Pixels(), 0xFF336699u);
-        RegisterCase("create", size.Name(), "quorvel", size.Pixels(), [=] {
+        RegisterInBothStates("create", size.Name(), "quorvel", size.Pixels(), [=] {
             Image* image = Quorvel_Create(pixels->data(), size.width, size.height);
             benchmark::DoNotOptimize(Quorvel_GetPixels(image));
             Quorvel_Destroy(image);
         });
-        RegisterCase("create", size.Name(), "limit:new+memcpy+delete", size.Pixels(), [=] {
+        RegisterInBothStates("create", size.Name(), "limit:new+memcpy+delete", size.Pixels(), [=] {
             Pixel* copy = new Pixel[pixels->size()];
             std::memcpy(copy, pixels->data(), pixels->size() * sizeof(Pixel));
             benchmark::DoNotOptimize(copy);
@@ -27,12 +27,12 @@ const Registrar registrar([] {
         });
         auto source = std::shared_ptr<Image>(Quorvel_Create(pixels->data(), size.width, size.height),
                                              Quorvel_Destroy);
-        RegisterCase("copy", size.Name(), "quorvel", size.Pixels(), [=] {
+        RegisterInBothStates("copy", size.Name(), "quorvel", size.Pixels(), [=] {
             Image* image = Quorvel_CreateCopy(source.get());
             benchmark::DoNotOptimize(Quorvel_GetPixels(image));
             Quorvel_Destroy(image);
         });
-        RegisterCase("copy", size.Name(), "limit:new+memcpy+delete", size.Pixels(), [=] {
+        RegisterInBothStates("copy", size.Name(), "limit:new+memcpy+delete", size.Pixels(), [=] {
             const Pixel* from = Quorvel_GetPixels(source.get());
             Pixel* copy = new Pixel[pixels->size()];
             std::memcpy(copy, from, pixels->size() * sizeof(Pixel));

@@ -1,7 +1,9 @@
 // Both resizes through the exported calls (scratch array, result image and its copy
-// included, as a host pays them) against the peers' nearest and bilinear scalers
-// writing into a destination they are given, a plain per-pixel loop, and a memcpy of
-// the source and result bytes as the limit.
+// included, as a host pays them) in both memory states, against the peers' nearest and
+// bilinear scalers writing into a destination they are given, a plain per-pixel loop,
+// and a memcpy of the source and result bytes. Beside them, the fill alone at the best
+// kernel level into a given scratch array, and the call's design limit: that fill and
+// the creation of the result image from the scratch array, which every call must do.
 #include <libyuv/scale_argb.h>
 #include <pixman.h>
 
@@ -13,6 +15,7 @@
 
 #include "bench_support.h"
 #include "quorvel.h"
+#include "resample/resize.h"
 
 namespace quorvel_bench {
 namespace {
@@ -71,7 +74,9 @@ void PlainInterpolated(const Pixel* src, int32_t sw, int32_t sh, Pixel* dst, int
 
 struct Buffers {
     std::vector<Pixel> source, result, copy_of_source, result_from;
-    std::shared_ptr<Image> image;
+    // The scratch array is a library image, so its pages are what a call's scratch
+    // array gets (large pages where the system grants them).
+    std::shared_ptr<Image> image, scratch;
 };
 
 void RegisterPair(const Pair& pair) {
@@ -81,6 +86,7 @@ void RegisterPair(const Pair& pair) {
     b->copy_of_source.assign(b->source.size(), 0);
     b->result_from.assign(b->result.size(), 0x55555555u);
     b->image.reset(Quorvel_Create(b->source.data(), pair.from.width, pair.from.height), Quorvel_Destroy);
+    b->scratch.reset(Quorvel_Create(b->result.data(), pair.to.width, pair.to.height), Quorvel_Destroy);
     const int32_t sw = pair.from.width, sh = pair.from.height, w = pair.to.width, h = pair.to.height;
     const int64_t pixels = pair.to.Pixels();
     auto* src8 = reinterpret_cast<uint8_t*>(b->source.data());
@@ -123,18 +129,31 @@ void RegisterPair(const Pair& pair) {
         pixman_filter_t pixman;
         int opencv;
         void (*plain)(const Pixel*, int32_t, int32_t, Pixel*, int32_t, int32_t);
+        void (*fill)(const Image*, int32_t, int32_t, Pixel*);
     };
     const Mode modes[] = {
         {"resize-nearest", QUORVEL_RESIZE_NEAREST, libyuv::kFilterNone, PIXMAN_FILTER_NEAREST, cv::INTER_NEAREST,
-         PlainNearest},
+         PlainNearest, quorvel::FillNearest},
         {"resize-interpolated", QUORVEL_RESIZE_INTERPOLATED, libyuv::kFilterBilinear, PIXMAN_FILTER_BILINEAR,
-         cv::INTER_LINEAR, PlainInterpolated},
+         cv::INTER_LINEAR, PlainInterpolated, quorvel::FillInterpolated},
     };
     for (const Mode& m : modes) {
         const std::string op = m.operation, size = pair.Name();
         const int32_t mode = m.mode;
-        RegisterCase(op, size, "quorvel", pixels, [=] {
+        RegisterInBothStates(op, size, "quorvel", pixels, [=] {
             Image* result = Quorvel_ResizeEx(b->image.get(), w, h, mode);
+            benchmark::DoNotOptimize(Quorvel_GetPixels(result));
+            Quorvel_Destroy(result);
+        });
+        const auto fill = m.fill;
+        RegisterCase(op, size, "quorvel:fill", pixels, [=] {
+            fill(b->image.get(), w, h, Quorvel_GetPixels(b->scratch.get()));
+            benchmark::ClobberMemory();
+        });
+        RegisterInBothStates(op, size, "limit:fill+creation", pixels, [=] {
+            Pixel* scratch = Quorvel_GetPixels(b->scratch.get());
+            fill(b->image.get(), w, h, scratch);
+            Image* result = Quorvel_Create(scratch, w, h);
             benchmark::DoNotOptimize(Quorvel_GetPixels(result));
             Quorvel_Destroy(result);
         });
@@ -154,17 +173,7 @@ void RegisterPair(const Pair& pair) {
     }
 }
 
-// glibc returns large blocks to the system until a freed block raises its thresholds;
-// a host that has released one large image is past that point. Reaching it here keeps
-// the figures from depending on which benchmarks ran before.
-void SettleTheAllocator() {
-    char* volatile block = new char[size_t(3840) * 2160 * 4];
-    block[0] = 1;
-    delete[] block;
-}
-
 const Registrar registrar([] {
-    SettleTheAllocator();
     cv::setNumThreads(1);
     for (const Pair& pair : kPairs) RegisterPair(pair);
 });

@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <cstring>
 #include <vector>
+#if defined(__GLIBC__)  // known once a C library header is in
+#include <malloc.h>
+#endif
 
 #include "kernel_speed.h"
 
@@ -29,8 +32,25 @@ void Consume(const void* p) { g_sink = reinterpret_cast<uintptr_t>(p); }
 
 }  // namespace quorvel_kernel_speed
 
+namespace {
+
+// The whole calls meet fresh memory on both builds: the heap under Wine serves every
+// large block from fresh virtual memory, as Windows' does, and glibc is told to map
+// blocks of 512 KiB or more anew and to keep at most 1 MiB free at the top of its heap,
+// where by itself it would keep or return them depending on what ran before.
+void FreshLargeBlocks() {
+#if defined(__GLIBC__)
+    mallopt(M_TRIM_THRESHOLD, 1 << 20);
+    mallopt(M_MMAP_THRESHOLD, 512 << 10);
+    malloc_trim(0);
+#endif
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     using Clock = std::chrono::steady_clock;
+    FreshLargeBlocks();
     const char* filter = argc > 1 ? argv[1] : "";
     for (const auto& c : quorvel_kernel_speed::Cases()) {
         if (std::strstr(c.name.c_str(), filter) == nullptr) continue;

@@ -1,6 +1,6 @@
 // The resize fills (column tables and row kernels at the best level, over a whole
-// image, into a buffer kept from run to run), and beside them the whole exported calls,
-// whose large allocations cost far more under Wine.
+// image, into a buffer kept from run to run), and beside them the whole exported calls
+// in fresh memory ("-call-fresh"), whose large allocations cost far more under Wine.
 #include <memory>
 #include <vector>
 
@@ -38,12 +38,12 @@ const Registrar registrar([] {
             quorvel::FillInterpolated(source.get(), pair.w, pair.h, out->data());
             Consume(out->data());
         });
-        AddCase("resize-nearest-call/" + Name(pair), count, [=] {
+        AddCase("resize-nearest-call-fresh/" + Name(pair), count, [=] {
             Image* result = Quorvel_ResizeEx(source.get(), pair.w, pair.h, QUORVEL_RESIZE_NEAREST);
             Consume(result->pixels);
             Quorvel_Destroy(result);
         });
-        AddCase("resize-interpolated-call/" + Name(pair), count, [=] {
+        AddCase("resize-interpolated-call-fresh/" + Name(pair), count, [=] {
             Image* result = Quorvel_ResizeEx(source.get(), pair.w, pair.h, QUORVEL_RESIZE_INTERPOLATED);
             Consume(result->pixels);
             Quorvel_Destroy(result);
