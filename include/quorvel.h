@@ -41,7 +41,6 @@
 #define QUORVEL_VERSION_NUMBER 10100
 
 #if defined(_WIN32)
-#  include <windows.h>
 #  define QUORVEL_CALL __cdecl
 #  if defined(QUORVEL_BUILDING) || defined(QUORVEL_STATIC)
 #    define QUORVEL_API
@@ -110,17 +109,23 @@ QUORVEL_API void QUORVEL_CALL Quorvel_AlphaBlend(const Image* source, Image* des
 QUORVEL_API void QUORVEL_CALL Quorvel_FlipHorizontal(Image* image);
 
 #if defined(_WIN32)
+/* GDI's bitmap handle, the type windows.h gives HBITMAP (by default, STRICT), declared
+ * here so that the header needs no Windows headers: a host compiled without them (clang
+ * for Microsoft's ABI with no SDK, say) can include it. A host that defines NO_STRICT
+ * casts its HBITMAP in C++. */
+struct HBITMAP__;
+
 /* New image from a GDI bitmap, top row first; the bitmap stays the caller's. Null when
  * bitmap is not a bitmap or GDI cannot convert it. */
-QUORVEL_API Image* QUORVEL_CALL Quorvel_CreateFromHBITMAP(HBITMAP bitmap);
+QUORVEL_API Image* QUORVEL_CALL Quorvel_CreateFromHBITMAP(struct HBITMAP__* bitmap);
 
 /* New 32-bit bitmap made by CreateBitmap from image's pixels, or null; the caller deletes
  * it with DeleteObject. */
-QUORVEL_API HBITMAP QUORVEL_CALL Quorvel_CreateHBITMAP(const Image* image);
+QUORVEL_API struct HBITMAP__* QUORVEL_CALL Quorvel_CreateHBITMAP(const Image* image);
 
 /* New bitmap in the display's format holding image's pixels, or null; the caller deletes
  * it with DeleteObject. */
-QUORVEL_API HBITMAP QUORVEL_CALL Quorvel_CreateCompatibleHBITMAP(const Image* image);
+QUORVEL_API struct HBITMAP__* QUORVEL_CALL Quorvel_CreateCompatibleHBITMAP(const Image* image);
 #endif
 
 #ifdef __cplusplus

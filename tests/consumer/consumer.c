@@ -18,6 +18,7 @@ static void Expect(int ok, const char* what) {
 
 #if defined(_WIN32) && !defined(QUORVEL_STATIC)
 #  define CONSUMER_READS_VERSION_RESOURCE
+#  include <windows.h>
 #endif
 
 #if defined(CONSUMER_READS_VERSION_RESOURCE)

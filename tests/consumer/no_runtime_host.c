@@ -1,5 +1,7 @@
 /* A host linked by a Microsoft-style linker against quorvel.lib alone, with no C
  * runtime: its entry point calls the library and reports through the exit code. */
+#include <windows.h>
+
 #include <quorvel.h>
 
 void __cdecl HostEntry(void) {
