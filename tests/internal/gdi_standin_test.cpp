@@ -314,7 +314,8 @@ const OtherObject kOtherObjects[] = {
 
 Bitmap MakeOtherObject(const OtherObject& object) {
     std::vector<unsigned char> bytes(size_t(object.size));
-    std::memcpy(bytes.data(), object.fields.data(), std::min(bytes.size(), object.fields.size() * 4));
+    // memcpy may not be given the null pointer of an empty vector, even for no bytes.
+    if (!bytes.empty()) std::memcpy(bytes.data(), object.fields.data(), std::min(bytes.size(), object.fields.size() * 4));
     return standin::CreateOtherObject(object.type, bytes.data(), object.size, object.short_buffer);
 }
 
