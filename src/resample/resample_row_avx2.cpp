@@ -1,16 +1,11 @@
 // AVX2 row kernels.
 //
-// The blend runs in single precision, two pixels (eight bytes) per register, and falls
-// back to exact double arithmetic for the few pixels where single precision cannot
-// decide the result (why that is exact: see kSinglePrecisionMargin).
+// The blend runs in single precision, two pixels (eight bytes) per register, and leaves
+// the few pixels where single precision cannot decide the result to BlendPixelExactly
+// (why that is exact: the determinism contract in resample_kernels.h).
 //
-// The exact double blend rewrites the reference's products exactly: (X*dx)*dx ==
-// X*(dx*dx), (Y*dy)*dy == Y*(dy*dy) and (Z*dx)*dy == Z*(dx*dy), since X*dx, Y*dy, Z*dx,
-// dx*dx, dy*dy and dx*dy are exact in double precision, so both sides round the same
-// real number once. The additions keep the reference's order.
-//
-// When enlarging, each source column's cell (A = top bytes, X, Y, Z and the margin, four
-// floats each) is converted once per pair of source rows into the work space, and two
+// When enlarging, the operation has each source column's cell (A = top bytes, X, Y, Z
+// and the margin, four floats each) prepared once per pair of source rows, and two
 // result rows between the same source rows are blended together, one result column per
 // register (one row in each half), so that each cell is loaded once for both.
 #include <immintrin.h>
@@ -67,25 +62,6 @@ void GatherGroupedRowAvx2(const Pixel* source_row, const GatherColumns& columns,
     for (; x < count; ++x) out[x] = source_row[column[x]];
 }
 
-inline __m128i BytesOf(const Pixel* p) { return _mm_cvtepu8_epi32(_mm_cvtsi32_si128(static_cast<int>(*p))); }
-
-// Result pixel x of the row in exact double arithmetic.
-inline Pixel ExactPixel(const InterpolationRow& row, int32_t x) {
-    const int32_t ix = row.columns.source_column[x];
-    const __m128i a = BytesOf(row.top + ix), b = BytesOf(row.top + ix + 1);
-    const __m128i c = BytesOf(row.bottom + ix), d = BytesOf(row.bottom + ix + 1);
-    const __m128i X = _mm_sub_epi32(b, a), Y = _mm_sub_epi32(c, a);
-    const __m128i Z = _mm_sub_epi32(_mm_sub_epi32(d, c), X);  // d - c - b + a
-    const __m256d dxdy = _mm256_mul_pd(_mm256_broadcast_sd(row.columns.fraction + x), _mm256_set1_pd(row.dy));
-    __m256d s = _mm256_mul_pd(_mm256_cvtepi32_pd(Z), dxdy);
-    const double dx = row.columns.fraction[x];
-    s = _mm256_add_pd(s, _mm256_mul_pd(_mm256_cvtepi32_pd(X), _mm256_set1_pd(dx * dx)));  // exact
-    s = _mm256_add_pd(s, _mm256_mul_pd(_mm256_cvtepi32_pd(Y), _mm256_set1_pd(row.dy_squared)));
-    s = _mm256_add_pd(s, _mm256_cvtepi32_pd(a));
-    const __m128i p = _mm_packs_epi32(_mm256_cvttpd_epi32(s), _mm_setzero_si128());
-    return static_cast<Pixel>(_mm_cvtsi128_si32(_mm_packus_epi16(p, p)));
-}
-
 // The blend's inputs for two result pixels, one per half of each register: the bytes
 // a, the differences X, Y, Z, and the margin (0 in the lanes of a flat byte).
 struct Terms {
@@ -126,7 +102,8 @@ inline Terms DirectTerms(const Pixel* top, const Pixel* bottom, int32_t first, i
 // column it is.
 constexpr int32_t kFloatsPerColumn = 20;
 
-void PrepareColumns(const Pixel* top, const Pixel* bottom, int32_t first, int32_t last, float* values) {
+void PrepareCellsAvx2(const Pixel* top, const Pixel* bottom, int32_t first, int32_t last, void* cells) {
+    float* const values = static_cast<float*>(cells);
     int32_t j = first;
     for (; j + 1 <= last; j += 2) {  // two columns per register
         const Terms t = DirectTerms(top, bottom, j, j + 1);
@@ -208,8 +185,14 @@ void BlendRowSingle(const InterpolationRow& row, const float* values) {
     const __m256 dy = _mm256_set1_ps(static_cast<float>(row.dy));  // exact: dy is a float
     const __m256 dydy = _mm256_set1_ps(static_cast<float>(row.dy_squared));
     const __m256i in_order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
-    int32_t x = 0;
-    for (; x + 8 <= count; x += 8) {
+    if (count < 8) {  // no whole group
+        for (int32_t x = 0; x < count; ++x) out[x] = BlendPixelExactly(row, x);
+        return;
+    }
+    // The last group ends at the row's end, over pixels already blended: it writes the
+    // same words to them again, and no pixel goes to the exact blend for want of a group.
+    for (int32_t next = 0; next < count; next += 8) {
+        const int32_t x = next + 8 <= count ? next : count - 8;
         __m256i low[4], high[4];
         for (int k = 0; k < 4; ++k) {
             const std::size_t p = std::size_t(x) + 2 * k;
@@ -229,10 +212,9 @@ void BlendRowSingle(const InterpolationRow& row, const float* values) {
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), high8);
         if (const int undecided = Undecided(low8, high8)) {
             for (int i = 0; i < 8; ++i)
-                if (undecided & (1 << i)) out[x + i] = ExactPixel(row, x + i);
+                if (undecided & (1 << i)) out[x + i] = BlendPixelExactly(row, x + i);
         }
     }
-    for (; x < count; ++x) out[x] = ExactPixel(row, x);
 }
 
 // Two rows at once, one result column in both halves of a register: the cell's values
@@ -252,8 +234,17 @@ void BlendTwoRowsPrepared(const InterpolationRow& first, const InterpolationRow&
     // Where a row's dy is coarse, a column's own margin decides; elsewhere the margin.
     const __m256 row_margin = _mm256_setr_m128(_mm_set1_ps(first.dy_is_coarse ? 0.0f : kSinglePrecisionMargin),
                                                _mm_set1_ps(second.dy_is_coarse ? 0.0f : kSinglePrecisionMargin));
-    int32_t x = 0;
-    for (; x + 4 <= count; x += 4) {
+    if (count < 4) {  // no whole group
+        for (int32_t x = 0; x < count; ++x) {
+            out_first[x] = BlendPixelExactly(first, x);
+            out_second[x] = BlendPixelExactly(second, x);
+        }
+        return;
+    }
+    // The last group ends at the row's end, over pixels already blended: it writes the
+    // same words to them again, and no pixel goes to the exact blend for want of a group.
+    for (int32_t next = 0; next < count; next += 4) {
+        const int32_t x = next + 4 <= count ? next : count - 4;
         __m256i low[4], high[4];
         for (int k = 0; k < 4; ++k) {
             const std::size_t p = std::size_t(x) + k;
@@ -269,29 +260,15 @@ void BlendTwoRowsPrepared(const InterpolationRow& first, const InterpolationRow&
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out_second + x), _mm256_extracti128_si256(high8, 1));
         if (const int undecided = Undecided(low8, high8)) {
             for (int i = 0; i < 4; ++i) {
-                if (undecided & (1 << i)) out_first[x + i] = ExactPixel(first, x + i);
-                if (undecided & (16 << i)) out_second[x + i] = ExactPixel(second, x + i);
+                if (undecided & (1 << i)) out_first[x + i] = BlendPixelExactly(first, x + i);
+                if (undecided & (16 << i)) out_second[x + i] = BlendPixelExactly(second, x + i);
             }
         }
     }
-    for (; x < count; ++x) {
-        out_first[x] = ExactPixel(first, x);
-        out_second[x] = ExactPixel(second, x);
-    }
-}
-
-// The prepared values of the row's source columns where it has the work space, or null.
-float* PreparedValues(const InterpolationRow& row) {
-    float* values = static_cast<float*>(row.workspace);
-    if (values != nullptr && !row.same_rows_as_before)
-        PrepareColumns(row.top, row.bottom, row.columns.source_column[0], row.columns.source_column[row.count - 1],
-                       values);
-    return values;
 }
 
 void BlendRowAvx2(const InterpolationRow& row) {
-    if (row.count <= 0) return;
-    if (const float* values = PreparedValues(row)) {
+    if (const float* values = static_cast<const float*>(row.cells)) {
         if (row.dy_is_coarse) {
             BlendRowSingle<true, true>(row, values);
         } else {
@@ -304,9 +281,9 @@ void BlendRowAvx2(const InterpolationRow& row) {
     }
 }
 
+// Without cells each row reads its own pixels: nothing is shared between the two.
 void BlendTwoRowsAvx2(const InterpolationRow& first, const InterpolationRow& second) {
-    if (first.count <= 0) return;
-    if (const float* values = PreparedValues(first)) {
+    if (const float* values = static_cast<const float*>(first.cells)) {
         if (first.dy_is_coarse || second.dy_is_coarse) {
             BlendTwoRowsPrepared<true>(first, second, values);
         } else {
@@ -320,7 +297,7 @@ void BlendTwoRowsAvx2(const InterpolationRow& first, const InterpolationRow& sec
 
 }  // namespace
 
-const ResampleKernels kResampleKernelsAvx2 = {GatherRowAvx2, GatherGroupedRowAvx2, BlendRowAvx2, BlendTwoRowsAvx2,
-                                             kFloatsPerColumn * sizeof(float)};
+const ResampleKernels kResampleKernelsAvx2 = {GatherRowAvx2,           GatherGroupedRowAvx2, PrepareCellsAvx2,
+                                              kFloatsPerColumn * sizeof(float), BlendRowAvx2, BlendTwoRowsAvx2};
 
 }  // namespace quorvel

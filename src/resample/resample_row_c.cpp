@@ -1,18 +1,8 @@
-// The reference row kernels, written as the algorithm reads.
+// The reference row kernels, written as the algorithm reads, and the one exact blend
+// that every level falls back to (the determinism contract: resample_kernels.h).
 #include "resample/resample_kernels.h"
 
 namespace quorvel {
-
-namespace {
-
-// Point sampling: each result pixel is one source word, alpha included.
-void GatherRowC(const Pixel* source_row, const int32_t* columns, int32_t count, Pixel* out) {
-    for (int32_t x = 0; x < count; ++x) out[x] = source_row[columns[x]];
-}
-
-void GatherGroupedRowC(const Pixel* source_row, const GatherColumns& columns, int32_t count, Pixel* out) {
-    for (int32_t x = 0; x < count; ++x) out[x] = source_row[columns.column[x]];
-}
 
 // Per byte, with a, b, c, d that byte of the top-left, top-right, bottom-left and
 // bottom-right neighbours:
@@ -20,38 +10,58 @@ void GatherGroupedRowC(const Pixel* source_row, const GatherColumns& columns, in
 //   s = ((Z*dx)*dy + (X*dx)*dx) + (Y*dy)*dy + a      each step rounded in double
 // then s truncated toward zero and clamped to 0..255. The squares of the fractions
 // weight the one-axis differences; this is not plain bilinear interpolation.
-void BlendRowC(const InterpolationRow& row) {
+Pixel BlendPixelExactly(const InterpolationRow& row, int32_t x) {
+    const int32_t ix = row.columns.source_column[x];
+    const double dx = row.columns.fraction[x];
     const double dy = row.dy;
-    for (int32_t x = 0; x < row.count; ++x) {
-        const int32_t ix = row.columns.source_column[x];
-        const double dx = row.columns.fraction[x];
-        const Pixel tl = row.top[ix], tr = row.top[ix + 1];
-        const Pixel bl = row.bottom[ix], br = row.bottom[ix + 1];
-        Pixel result = 0;
-        for (int shift = 0; shift < 32; shift += 8) {
-            const int32_t a = (tl >> shift) & 0xFF, b = (tr >> shift) & 0xFF;
-            const int32_t c = (bl >> shift) & 0xFF, d = (br >> shift) & 0xFF;
-            const int32_t X = b - a, Y = c - a, Z = d - c - b + a;
-            double s = Z * dx;
-            s = s * dy;
-            double t = X * dx;
-            t = t * dx;
-            s = s + t;
-            t = Y * dy;
-            t = t * dy;
-            s = s + t;
-            s = s + a;
-            int32_t value = static_cast<int32_t>(s);
-            if (value > 255) value = 255;
-            if (value < 0) value = 0;
-            result |= static_cast<Pixel>(value) << shift;
-        }
-        row.out[x] = result;
+    const Pixel tl = row.top[ix], tr = row.top[ix + 1];
+    const Pixel bl = row.bottom[ix], br = row.bottom[ix + 1];
+    Pixel result = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const int32_t a = (tl >> shift) & 0xFF, b = (tr >> shift) & 0xFF;
+        const int32_t c = (bl >> shift) & 0xFF, d = (br >> shift) & 0xFF;
+        const int32_t X = b - a, Y = c - a, Z = d - c - b + a;
+        double s = Z * dx;
+        s = s * dy;
+        double t = X * dx;
+        t = t * dx;
+        s = s + t;
+        t = Y * dy;
+        t = t * dy;
+        s = s + t;
+        s = s + a;
+        int32_t value = static_cast<int32_t>(s);
+        if (value > 255) value = 255;
+        if (value < 0) value = 0;
+        result |= static_cast<Pixel>(value) << shift;
     }
+    return result;
+}
+
+namespace {
+
+// Point sampling: each result pixel is one source word, alpha included.
+void GatherRowScalar(const Pixel* source_row, const int32_t* columns, int32_t count, Pixel* out) {
+    for (int32_t x = 0; x < count; ++x) out[x] = source_row[columns[x]];
+}
+
+void GatherGroupedRowScalar(const Pixel* source_row, const GatherColumns& columns, int32_t count, Pixel* out) {
+    for (int32_t x = 0; x < count; ++x) out[x] = source_row[columns.column[x]];
+}
+
+void BlendRowScalar(const InterpolationRow& row) {
+    for (int32_t x = 0; x < row.count; ++x) row.out[x] = BlendPixelExactly(row, x);
+}
+
+void BlendTwoRowsScalar(const InterpolationRow& first, const InterpolationRow& second) {
+    BlendRowScalar(first);
+    BlendRowScalar(second);
 }
 
 }  // namespace
 
-const ResampleKernels kResampleKernelsScalar = {GatherRowC, GatherGroupedRowC, BlendRowC, nullptr, 0};
+// The reference reads the pixels themselves: it prepares no cells.
+const ResampleKernels kResampleKernelsScalar = {GatherRowScalar, GatherGroupedRowScalar, nullptr, 0,
+                                                BlendRowScalar,  BlendTwoRowsScalar};
 
 }  // namespace quorvel

@@ -60,6 +60,18 @@ std::vector<Pixel> RandomRow(Rng& rng, int32_t count) {
     return row;
 }
 
+// Each level is handed its own table: a level given a lower one would pass every
+// differential test and lose only speed.
+TEST(ResampleKernels, EachLevelGetsItsOwnTable) {
+    const struct {
+        KernelLevel level;
+        const ResampleKernels* table;
+    } cases[] = {{KernelLevel::kScalar, &kResampleKernelsScalar},
+                 {KernelLevel::kSse2, &kResampleKernelsSse2},
+                 {KernelLevel::kAvx2, &kResampleKernelsAvx2}};
+    for (const auto& c : cases) EXPECT_EQ(&ResampleKernelsFor(c.level), c.table) << KernelLevelName(c.level);
+}
+
 TEST(ResampleKernels, GatherMatchesReference) {
     Rng rng(11);
     for (KernelLevel level : SupportedLevels()) {
@@ -154,45 +166,43 @@ struct Columns {
     static bool IsCoarse(float f) { return std::floor(f * 64.0f) == f * 64.0f; }
 };
 
-InterpolationRow RowFor(const std::vector<Pixel>& top, const std::vector<Pixel>& bottom, const Columns& columns,
-                        float dy, Pixel* out) {
-    return {top.data(),          bottom.data(), columns.Tables(), double(dy), double(dy) * double(dy),
-            Columns::IsCoarse(dy), columns.count(), out,            nullptr,    false};
+InterpolationRow RowFor(const std::vector<Pixel>& top, const std::vector<Pixel>& bottom, const void* cells,
+                        const Columns& columns, float dy, Pixel* out) {
+    return {top.data(), bottom.data(), cells, columns.Tables(), double(dy), double(dy) * double(dy),
+            Columns::IsCoarse(dy), columns.count(), out};
 }
 
 // Blends rows at a level and with the reference; the words must agree, and the word
-// past each row must stay untouched. One row per row fraction, one after another (from
-// the second on, the kernel may reuse what it prepared for the first), then the first
-// two together where the level blends two rows at once, first preparing, then reusing.
+// past each row must stay untouched. With cells (where the level has them), the cells
+// are prepared once for the pair of source rows and serve every row fraction, as the
+// operation uses them; then the first two rows are blended in one call.
 void ExpectBlendMatches(const ResampleKernels& kernels, const std::vector<Pixel>& top,
                         const std::vector<Pixel>& bottom, const Columns& columns, const std::vector<float>& dys,
-                        bool with_workspace, const std::string& what) {
-    std::vector<unsigned char> workspace(top.size() * kernels.workspace_bytes_per_column + 1);
+                        bool with_cells, const std::string& what) {
+    std::vector<unsigned char> storage(top.size() * kernels.cell_bytes + 1);
+    const void* cells = nullptr;
+    if (with_cells && kernels.prepare_cells != nullptr && columns.count() > 0) {
+        kernels.prepare_cells(top.data(), bottom.data(), columns.source.front(), columns.source.back(),
+                              storage.data());
+        cells = storage.data();
+    }
     const size_t count = size_t(columns.count());
     std::vector<std::vector<Pixel>> want;
     for (float dy : dys) {
         want.emplace_back(count + 1, 0xDEADBEEF);
-        kResampleKernelsScalar.blend_row(RowFor(top, bottom, columns, dy, want.back().data()));
+        kResampleKernelsScalar.blend_row(RowFor(top, bottom, nullptr, columns, dy, want.back().data()));
     }
     for (size_t i = 0; i < dys.size(); ++i) {
         std::vector<Pixel> got(count + 1, 0xDEADBEEF);
-        InterpolationRow row = RowFor(top, bottom, columns, dys[i], got.data());
-        row.workspace = with_workspace ? workspace.data() : nullptr;
-        row.same_rows_as_before = i > 0;
-        kernels.blend_row(row);
+        kernels.blend_row(RowFor(top, bottom, cells, columns, dys[i], got.data()));
         ASSERT_EQ(got, want[i]) << what << ", row " << i << ", dy " << dys[i];
     }
-    if (kernels.blend_two_rows == nullptr || dys.size() < 2) return;
-    for (bool again : {false, true}) {
-        std::vector<Pixel> first(count + 1, 0xDEADBEEF), second = first;
-        InterpolationRow row1 = RowFor(top, bottom, columns, dys[0], first.data());
-        InterpolationRow row2 = RowFor(top, bottom, columns, dys[1], second.data());
-        row1.workspace = row2.workspace = with_workspace ? workspace.data() : nullptr;
-        row1.same_rows_as_before = again;
-        kernels.blend_two_rows(row1, row2);
-        ASSERT_EQ(first, want[0]) << what << ", first of two rows" << (again ? ", again" : "");
-        ASSERT_EQ(second, want[1]) << what << ", second of two rows" << (again ? ", again" : "");
-    }
+    if (dys.size() < 2) return;
+    std::vector<Pixel> first(count + 1, 0xDEADBEEF), second = first;
+    kernels.blend_two_rows(RowFor(top, bottom, cells, columns, dys[0], first.data()),
+                           RowFor(top, bottom, cells, columns, dys[1], second.data()));
+    ASSERT_EQ(first, want[0]) << what << ", first of two rows";
+    ASSERT_EQ(second, want[1]) << what << ", second of two rows";
 }
 
 TEST(ResampleKernels, BlendMatchesReference) {
@@ -341,7 +351,8 @@ struct Sizes {
 TEST(ResampleKernels, WholeResizesAgreeAtEveryLevel) {
     std::vector<Sizes> cases = {{1, 1, 1, 1},    {1, 1, 7, 5},      {2, 2, 1, 1},     {2, 2, 3, 3},
                                 {2, 2, 64, 33},  {1000, 3, 333, 7}, {3, 1000, 9, 77}, {1000, 3, 1, 1000},
-                                {640, 480, 97, 61}, {97, 61, 640, 480}, {33, 17, 33, 17}, {5, 200, 200, 5}};
+                                {640, 480, 97, 61}, {97, 61, 640, 480}, {33, 17, 33, 17}, {5, 200, 200, 5},
+                                {4500, 2, 4000, 3}, {2, 4500, 3, 4000}};
     Rng rng(13);
     for (int i = 0; i < 60; ++i)
         cases.push_back({rng.Range(1, 120), rng.Range(1, 90), rng.Range(1, 250), rng.Range(1, 120)});
