@@ -1,8 +1,23 @@
 // The reference row kernels, written as the algorithm reads, and the one exact blend
 // that every level falls back to (the determinism contract: resample_kernels.h).
+// Compiled with no instruction-set flag beyond the build's baseline.
 #include "resample/resample_kernels.h"
 
 namespace quorvel {
+
+namespace {
+
+// The four bytes of a pixel, each its own lane; the operators act lane by lane, each
+// lane rounding exactly as a scalar double would (the compiler may run lanes in pairs,
+// never reorder or fuse a step). Portable compiler vectors, not instruction-set code.
+typedef int32_t Int4 __attribute__((vector_size(16)));
+typedef double Double4 __attribute__((vector_size(32)));
+
+Int4 BytesOf(Pixel p) {
+    return Int4{int32_t(p & 0xFF), int32_t((p >> 8) & 0xFF), int32_t((p >> 16) & 0xFF), int32_t(p >> 24)};
+}
+
+}  // namespace
 
 // Per byte, with a, b, c, d that byte of the top-left, top-right, bottom-left and
 // bottom-right neighbours:
@@ -14,26 +29,25 @@ Pixel BlendPixelExactly(const InterpolationRow& row, int32_t x) {
     const int32_t ix = row.columns.source_column[x];
     const double dx = row.columns.fraction[x];
     const double dy = row.dy;
-    const Pixel tl = row.top[ix], tr = row.top[ix + 1];
-    const Pixel bl = row.bottom[ix], br = row.bottom[ix + 1];
+    const Int4 a = BytesOf(row.top[ix]), b = BytesOf(row.top[ix + 1]);
+    const Int4 c = BytesOf(row.bottom[ix]), d = BytesOf(row.bottom[ix + 1]);
+    const Double4 X = __builtin_convertvector(b - a, Double4);
+    const Double4 Y = __builtin_convertvector(c - a, Double4);
+    const Double4 Z = __builtin_convertvector(d - c - b + a, Double4);
+    Double4 s = Z * dx;
+    s = s * dy;
+    Double4 t = X * dx;
+    t = t * dx;
+    s = s + t;
+    t = Y * dy;
+    t = t * dy;
+    s = s + t;
+    s = s + __builtin_convertvector(a, Double4);
+    const Int4 value = __builtin_convertvector(s, Int4);  // toward zero
     Pixel result = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-        const int32_t a = (tl >> shift) & 0xFF, b = (tr >> shift) & 0xFF;
-        const int32_t c = (bl >> shift) & 0xFF, d = (br >> shift) & 0xFF;
-        const int32_t X = b - a, Y = c - a, Z = d - c - b + a;
-        double s = Z * dx;
-        s = s * dy;
-        double t = X * dx;
-        t = t * dx;
-        s = s + t;
-        t = Y * dy;
-        t = t * dy;
-        s = s + t;
-        s = s + a;
-        int32_t value = static_cast<int32_t>(s);
-        if (value > 255) value = 255;
-        if (value < 0) value = 0;
-        result |= static_cast<Pixel>(value) << shift;
+    for (int k = 0; k < 4; ++k) {
+        const int32_t v = value[k] > 255 ? 255 : value[k] < 0 ? 0 : value[k];
+        result |= static_cast<Pixel>(v) << (8 * k);
     }
     return result;
 }
