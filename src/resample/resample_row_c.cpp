@@ -3,6 +3,8 @@
 // Compiled with no instruction-set flag beyond the build's baseline.
 #include "resample/resample_kernels.h"
 
+#include <cstring>
+
 namespace quorvel {
 
 namespace {
@@ -10,11 +12,14 @@ namespace {
 // The four bytes of a pixel, each its own lane; the operators act lane by lane, each
 // lane rounding exactly as a scalar double would (the compiler may run lanes in pairs,
 // never reorder or fuse a step). Portable compiler vectors, not instruction-set code.
+typedef uint8_t Byte4 __attribute__((vector_size(4)));
 typedef int32_t Int4 __attribute__((vector_size(16)));
 typedef double Double4 __attribute__((vector_size(32)));
 
 Int4 BytesOf(Pixel p) {
-    return Int4{int32_t(p & 0xFF), int32_t((p >> 8) & 0xFF), int32_t((p >> 16) & 0xFF), int32_t(p >> 24)};
+    Byte4 bytes;
+    std::memcpy(&bytes, &p, sizeof p);  // byte 0 (blue) in lane 0
+    return __builtin_convertvector(bytes, Int4);
 }
 
 }  // namespace
@@ -43,12 +48,12 @@ Pixel BlendPixelExactly(const InterpolationRow& row, int32_t x) {
     t = t * dy;
     s = s + t;
     s = s + __builtin_convertvector(a, Double4);
-    const Int4 value = __builtin_convertvector(s, Int4);  // toward zero
-    Pixel result = 0;
-    for (int k = 0; k < 4; ++k) {
-        const int32_t v = value[k] > 255 ? 255 : value[k] < 0 ? 0 : value[k];
-        result |= static_cast<Pixel>(v) << (8 * k);
-    }
+    Int4 value = __builtin_convertvector(s, Int4);  // toward zero
+    value = value > 255 ? 255 : value;
+    value = value < 0 ? 0 : value;
+    const Byte4 bytes = __builtin_convertvector(value, Byte4);
+    Pixel result;
+    std::memcpy(&result, &bytes, sizeof result);
     return result;
 }
 
