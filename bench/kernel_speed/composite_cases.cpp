@@ -8,6 +8,7 @@
 #include "composite/blend_table.h"
 #include "composite/composite_kernels.h"
 #include "cpu/cpu_features.h"
+#include "image/copy_kernels.h"
 #include "kernel_speed.h"
 
 namespace quorvel_kernel_speed {
@@ -60,15 +61,16 @@ Buffer Premultiplied(int64_t count, bool runs) {
 
 void AddCases(const std::string& size, int32_t width, int32_t height, bool large) {
     const CompositeKernels& k = quorvel::CompositeKernelsFor(quorvel::BestKernelLevel());
+    const auto copy_row = quorvel::CopyKernelsFor(quorvel::BestKernelLevel()).copy_row;
     const int64_t n = int64_t{width} * height;
     const Buffer thirds = Premultiplied(n, false), runs = Premultiplied(n, true);
     const Buffer destination = Premultiplied(n, false);
     const Buffer scratch(width);
     AddCase("composite-copy/" + size, n, [=] {
-        k.copy(thirds.data(), destination.data(), size_t(n));
+        copy_row(thirds.data(), destination.data(), size_t(n));
         Consume(destination.data());
     });
-    const auto blend = large ? k.blend_large : k.blend;
+    const auto blend = large ? k.blend_row_large : k.blend_row;
     AddCase("composite-blend-thirds/" + size, n, [=] {
         blend(thirds.data(), destination.data(), size_t(n));
         Consume(destination.data());
@@ -78,7 +80,10 @@ void AddCases(const std::string& size, int32_t width, int32_t height, bool large
         Consume(destination.data());
     });
     AddCase("composite-flip/" + size, n, [=] {
-        k.reverse_rows(destination.data(), size_t(width), size_t(height), scratch.data());
+        // The flip's walk: row pairs from the outside in.
+        uint32_t* top = destination.data();
+        uint32_t* bottom = top + int64_t{height - 1} * width;
+        for (; top < bottom; top += width, bottom -= width) k.swap_rows(top, bottom, size_t(width), scratch.data());
         Consume(destination.data());
     });
 }

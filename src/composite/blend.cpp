@@ -4,9 +4,9 @@
 #include "composite/placement.h"
 
 namespace {
-// Past this many pixels (8 bytes each for the two images, twice a 512 KB second-level
+// Beyond 2^17 pixels (8 bytes each for the two images, twice a 512 KB second-level
 // cache) the blend runs from memory, where its shortcuts cost more than they save.
-constexpr std::size_t kLargeBlendPixels = std::size_t{1} << 17;
+constexpr std::size_t kLargeBlendPixels = (std::size_t{1} << 17) + 1;
 }  // namespace
 
 extern "C" void QUORVEL_CALL Quorvel_AlphaBlend(const Image* source, Image* destination, int32_t x,
@@ -17,10 +17,7 @@ extern "C" void QUORVEL_CALL Quorvel_AlphaBlend(const Image* source, Image* dest
     const ClippedRectangle rectangle = ClipPlacement(source, destination, x, y);
     if (rectangle.Empty()) return;
     const PlacedRuns placed = PlaceRuns(source, destination, rectangle);
-    // Reads that must see this call's writes take the pixel-by-pixel walk.
-    const KernelLevel level =
-        placed.overlap == PlacementOverlap::kReadsOwnWrites ? KernelLevel::kScalar : BestKernelLevel();
-    const CompositeKernels& kernels = CompositeKernelsFor(level);
-    const std::size_t pixels = placed.count * static_cast<std::size_t>(placed.runs);
-    WalkRuns(placed, pixels > kLargeBlendPixels ? kernels.blend_large : kernels.blend);
+    const CompositeKernels& kernels = CompositeKernelsFor(BestKernelLevel());
+    WalkRuns(placed, ChooseRunKernel(placed, {BlendRowForward, kernels.blend_row, kernels.blend_row_large,
+                                              kLargeBlendPixels, false}));
 }

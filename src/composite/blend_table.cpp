@@ -1,14 +1,10 @@
 #include "composite/blend_table.h"
 
-#include <atomic>
-
 namespace quorvel {
 
 uint32_t BlendTable[256][256];
 
 namespace {
-
-std::atomic<unsigned char> g_built{0};
 
 bool FillBlendTable() {
     for (uint32_t a = 0; a < 256; ++a) {
@@ -19,7 +15,6 @@ bool FillBlendTable() {
             sum += 255 - a;
         }
     }
-    g_built.store(1, std::memory_order_release);
     return true;
 }
 
@@ -31,7 +26,5 @@ void EnsureBlendTable() {
     static const bool filled = FillBlendTable();
     (void)filled;
 }
-
-bool BlendTableBuilt() { return g_built.load(std::memory_order_acquire) != 0; }
 
 }  // namespace quorvel

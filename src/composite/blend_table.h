@@ -14,7 +14,4 @@ extern uint32_t BlendTable[256][256];
 // calls, and threads that arrive while it is being filled, return once it is complete.
 void EnsureBlendTable();
 
-// 1 once every entry holds its value, 0 before.
-bool BlendTableBuilt();
-
 }  // namespace quorvel

@@ -8,7 +8,7 @@ const CompositeKernels& CompositeKernelsFor(KernelLevel level) {
         case KernelLevel::kSse2: return kCompositeKernelsSse2;
         case KernelLevel::kScalar: break;
     }
-    return kCompositeKernelsC;
+    return kCompositeKernelsScalar;
 }
 
 }  // namespace quorvel

@@ -16,48 +16,11 @@ void Store(Pixel* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>
 
 // How many of count pixels come before p reaches a 32-byte boundary (at most 7). Arrays
 // are often only 16-byte aligned, and then every other 32-byte access would split a
-// cache line: that halves the speed of a swap and slows the others.
+// cache line: that halves the speed of a swap and slows the blends.
 std::size_t Head(const Pixel* p, std::size_t count) {
     const std::size_t past = (reinterpret_cast<uintptr_t>(p) / sizeof(Pixel)) & 7;
     const std::size_t head = past == 0 ? 0 : 8 - past;
     return head < count ? head : count;
-}
-
-void CopyRow(const Pixel* source, Pixel* destination, std::size_t count) {
-    std::size_t i = 0;
-    for (const std::size_t head = Head(destination, count); i < head; ++i) destination[i] = source[i];
-    // All four loads of a group come before its stores (see the header).
-    for (; i + 32 <= count; i += 32) {
-        const __m256i v0 = Load(source + i);
-        const __m256i v1 = Load(source + i + 8);
-        const __m256i v2 = Load(source + i + 16);
-        const __m256i v3 = Load(source + i + 24);
-        Store(destination + i, v0);
-        Store(destination + i + 8, v1);
-        Store(destination + i + 16, v2);
-        Store(destination + i + 24, v3);
-    }
-    for (; i + 8 <= count; i += 8) Store(destination + i, Load(source + i));
-    for (; i < count; ++i) destination[i] = source[i];
-}
-
-void CopyRowStreaming(const Pixel* source, Pixel* destination, std::size_t count) {
-    std::size_t i = 0;
-    // Streaming stores need 32-byte aligned destinations.
-    for (const std::size_t head = Head(destination, count); i < head; ++i) destination[i] = source[i];
-    for (; i + 32 <= count; i += 32) {
-        const __m256i v0 = Load(source + i);
-        const __m256i v1 = Load(source + i + 8);
-        const __m256i v2 = Load(source + i + 16);
-        const __m256i v3 = Load(source + i + 24);
-        __m256i* to = reinterpret_cast<__m256i*>(destination + i);
-        _mm256_stream_si256(to, v0);
-        _mm256_stream_si256(to + 1, v1);
-        _mm256_stream_si256(to + 2, v2);
-        _mm256_stream_si256(to + 3, v3);
-    }
-    for (; i < count; ++i) destination[i] = source[i];
-    _mm_sfence();
 }
 
 // Source over destination for eight pixels. Per byte, alpha included:
@@ -114,7 +77,7 @@ void BlendGroup(const Pixel* source, Pixel* destination) {
 }
 
 // For blends that fit the caches: uniform groups of pixels skip the arithmetic.
-void BlendRow(const Pixel* source, Pixel* destination, std::size_t count) {
+void BlendRowAvx2(const Pixel* source, Pixel* destination, std::size_t count) {
     constexpr std::size_t kGroup = 32;
     std::size_t i = Head(destination, count);
     BlendEights(source, destination, i);
@@ -126,7 +89,7 @@ void BlendRow(const Pixel* source, Pixel* destination, std::size_t count) {
 // memory: beyond the caches that is worth more than the work a shortcut saves. Both
 // arrays are also prefetched a kilobyte ahead, which the hardware prefetcher alone does
 // not quite keep up with.
-void BlendRowPlain(const Pixel* source, Pixel* destination, std::size_t count) {
+void BlendRowLargeAvx2(const Pixel* source, Pixel* destination, std::size_t count) {
     constexpr std::size_t kAhead = 256;
     std::size_t i = Head(destination, count);
     BlendEights(source, destination, i);
@@ -154,7 +117,8 @@ void SwapPixels(Pixel* a, Pixel* b, std::size_t count) {
 }
 
 // Pointers stepped rather than indexed: the 32-bit build has few registers to spare.
-void SwapRows(Pixel* a, Pixel* b, std::size_t count) {
+// The rows are exchanged through registers; the scratch row is not needed.
+void SwapRowsAvx2(Pixel* a, Pixel* b, std::size_t count, Pixel*) {
     const std::size_t head = Head(a, count);
     SwapPixels(a, b, head);
     a += head;
@@ -173,17 +137,8 @@ void SwapRows(Pixel* a, Pixel* b, std::size_t count) {
     SwapPixels(a, b, count);
 }
 
-// The pairs are exchanged through registers; the scratch row is not needed.
-void ReverseRows(Pixel* pixels, std::size_t width, std::size_t height, Pixel*) {
-    if (height < 2) return;
-    Pixel* top = pixels;
-    Pixel* bottom = pixels + (height - 1) * width;
-    for (std::size_t i = 0; i < height / 2; ++i, top += width, bottom -= width) SwapRows(top, bottom, width);
-}
-
 }  // namespace
 
-const CompositeKernels kCompositeKernelsAvx2 = {KernelLevel::kAvx2, CopyRow, CopyRowStreaming,
-                                                BlendRow, BlendRowPlain, ReverseRows};
+const CompositeKernels kCompositeKernelsAvx2 = {BlendRowAvx2, BlendRowLargeAvx2, SwapRowsAvx2};
 
 }  // namespace quorvel

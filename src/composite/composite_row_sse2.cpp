@@ -22,43 +22,6 @@ std::size_t Head(const Pixel* p, std::size_t count) {
     return head < count ? head : count;
 }
 
-void CopyRow(const Pixel* source, Pixel* destination, std::size_t count) {
-    std::size_t i = 0;
-    for (const std::size_t head = Head(destination, count); i < head; ++i) destination[i] = source[i];
-    // All four loads of a group come before its stores (see the header).
-    for (; i + 16 <= count; i += 16) {
-        const __m128i v0 = Load(source + i);
-        const __m128i v1 = Load(source + i + 4);
-        const __m128i v2 = Load(source + i + 8);
-        const __m128i v3 = Load(source + i + 12);
-        Store(destination + i, v0);
-        Store(destination + i + 4, v1);
-        Store(destination + i + 8, v2);
-        Store(destination + i + 12, v3);
-    }
-    for (; i + 4 <= count; i += 4) Store(destination + i, Load(source + i));
-    for (; i < count; ++i) destination[i] = source[i];
-}
-
-void CopyRowStreaming(const Pixel* source, Pixel* destination, std::size_t count) {
-    std::size_t i = 0;
-    // Streaming stores need 16-byte aligned destinations.
-    for (const std::size_t head = Head(destination, count); i < head; ++i) destination[i] = source[i];
-    for (; i + 16 <= count; i += 16) {
-        const __m128i v0 = Load(source + i);
-        const __m128i v1 = Load(source + i + 4);
-        const __m128i v2 = Load(source + i + 8);
-        const __m128i v3 = Load(source + i + 12);
-        __m128i* to = reinterpret_cast<__m128i*>(destination + i);
-        _mm_stream_si128(to, v0);
-        _mm_stream_si128(to + 1, v1);
-        _mm_stream_si128(to + 2, v2);
-        _mm_stream_si128(to + 3, v3);
-    }
-    for (; i < count; ++i) destination[i] = source[i];
-    _mm_sfence();
-}
-
 // Source over destination for the pixels of one register. Per byte, alpha included:
 // s + floor(d * (255 - a) / 255), saturated (only colour bytes can pass 255).
 __m128i Blend(__m128i s, __m128i d) {
@@ -76,7 +39,7 @@ __m128i Blend(__m128i s, __m128i d) {
 }
 
 // Every pixel through the arithmetic: for blends beyond the caches (see the header).
-void BlendRowPlain(const Pixel* source, Pixel* destination, std::size_t count) {
+void BlendRowLargeSse2(const Pixel* source, Pixel* destination, std::size_t count) {
     std::size_t i = 0;
     for (const std::size_t head = Head(destination, count); i < head; ++i) {
         StoreOne(destination + i, Blend(LoadOne(source + i), LoadOne(destination + i)));
@@ -86,7 +49,7 @@ void BlendRowPlain(const Pixel* source, Pixel* destination, std::size_t count) {
 }
 
 // For blends that fit the caches: uniform groups of pixels skip the arithmetic.
-void BlendRow(const Pixel* source, Pixel* destination, std::size_t count) {
+void BlendRowSse2(const Pixel* source, Pixel* destination, std::size_t count) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i ones = _mm_set1_epi32(-1);
     std::size_t i = 0;
@@ -104,7 +67,7 @@ void BlendRow(const Pixel* source, Pixel* destination, std::size_t count) {
         }
         Store(destination + i, Blend(s, Load(destination + i)));
     }
-    BlendRowPlain(source + i, destination + i, count - i);
+    BlendRowLargeSse2(source + i, destination + i, count - i);
 }
 
 void SwapPixels(Pixel* a, Pixel* b, std::size_t count) {
@@ -115,7 +78,8 @@ void SwapPixels(Pixel* a, Pixel* b, std::size_t count) {
     }
 }
 
-void SwapRows(Pixel* a, Pixel* b, std::size_t count) {
+// The rows are exchanged through registers; the scratch row is not needed.
+void SwapRowsSse2(Pixel* a, Pixel* b, std::size_t count, Pixel*) {
     std::size_t i = Head(a, count);
     SwapPixels(a, b, i);
     for (; i + 8 <= count; i += 8) {
@@ -131,17 +95,8 @@ void SwapRows(Pixel* a, Pixel* b, std::size_t count) {
     SwapPixels(a + i, b + i, count - i);
 }
 
-// The pairs are exchanged through registers; the scratch row is not needed.
-void ReverseRows(Pixel* pixels, std::size_t width, std::size_t height, Pixel*) {
-    if (height < 2) return;
-    Pixel* top = pixels;
-    Pixel* bottom = pixels + (height - 1) * width;
-    for (std::size_t i = 0; i < height / 2; ++i, top += width, bottom -= width) SwapRows(top, bottom, width);
-}
-
 }  // namespace
 
-const CompositeKernels kCompositeKernelsSse2 = {KernelLevel::kSse2, CopyRow, CopyRowStreaming,
-                                                BlendRow, BlendRowPlain, ReverseRows};
+const CompositeKernels kCompositeKernelsSse2 = {BlendRowSse2, BlendRowLargeSse2, SwapRowsSse2};
 
 }  // namespace quorvel

@@ -77,4 +77,12 @@ void WalkRuns(const PlacedRuns& placed, RowKernel kernel) {
     }
 }
 
+RowKernel ChooseRunKernel(const PlacedRuns& placed, const RunKernels& kernels) {
+    // Reads that must see this call's writes: only the forward walk gives that.
+    if (placed.overlap == PlacementOverlap::kReadsOwnWrites) return kernels.forward;
+    if (kernels.large_needs_separate_arrays && placed.overlap != PlacementOverlap::kSeparate) return kernels.cached;
+    const std::size_t pixels = placed.count * static_cast<std::size_t>(placed.runs);
+    return pixels >= kernels.large_from ? kernels.large : kernels.cached;
+}
+
 }  // namespace quorvel

@@ -35,8 +35,6 @@ struct ImageDestroyer {
 };
 using OwnedImage = std::unique_ptr<Image, ImageDestroyer>;
 
-bool HasPixels(int32_t width, int32_t height) { return width != 0 && height != 0; }
-
 }  // namespace
 
 BitmapInfo TopDownHeader(int32_t width, int32_t height) {

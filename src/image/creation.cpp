@@ -1,8 +1,8 @@
 #include <new>
 
-#include "composite/composite_kernels.h"
 #include "cpu/cpu_features.h"
 #include "image/bad_allocation.h"
+#include "image/copy_kernels.h"
 #include "image/image.h"
 
 namespace quorvel {
@@ -19,7 +19,7 @@ Record AllocateRecord() { return Record(static_cast<Image*>(AllocateBytes(sizeof
 }  // namespace
 
 void CopyPixels(const Pixel* source, Pixel* destination, std::size_t count) {
-    CompositeKernelsFor(BestKernelLevel()).copy(source, destination, count);
+    CopyKernelsFor(BestKernelLevel()).copy_row(source, destination, count);
 }
 
 Image* CreateUnfilledImage(int32_t width, int32_t height) {

@@ -17,6 +17,11 @@ struct Image {
 
 namespace quorvel {
 
+// A size, or an image, has pixels when both its sides are positive; a null handle has
+// none.
+inline bool HasPixels(int32_t width, int32_t height) { return width > 0 && height > 0; }
+inline bool HasPixels(const Image* image) { return image != nullptr && HasPixels(image->width, image->height); }
+
 // The size rule: the exact count of width * height, accepted only when it is 0 or when
 // both sizes are positive and the count is below 2^30. Anything else throws
 // BadAllocation, so no wrapped product ever reaches the allocator.

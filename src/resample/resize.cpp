@@ -24,8 +24,6 @@ Table AllocateTable(uint64_t bytes) {
     return Table(static_cast<unsigned char*>(AllocateArrayBytes(static_cast<std::size_t>(bytes))));
 }
 
-bool HasPixels(const Image* image) { return image != nullptr && image->width > 0 && image->height > 0; }
-
 Pixel* RowOf(Pixel* scratch, int32_t width, int32_t y) { return scratch + std::size_t(y) * std::size_t(width); }
 
 const Pixel* SourceRow(const Image* image, int32_t y) {
@@ -234,7 +232,7 @@ namespace {
 template <typename Fill>
 Image* Resize(const Image* image, int32_t width, int32_t height, Fill fill) {
     PixelArray scratch = AllocatePixelArray(width, height);
-    if (width > 0 && height > 0) {
+    if (HasPixels(width, height)) {
         if (HasPixels(image)) {
             fill(image, width, height, scratch.get());
         } else {

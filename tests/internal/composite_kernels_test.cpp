@@ -1,16 +1,22 @@
 // Every compositing kernel level against the scalar oracle, and BlendTable itself. Each
-// test runs every level this processor supports and fails if one could not be reached.
+// test runs every level this processor supports (kernel_level_harness.h).
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <vector>
 
+#include "blend_table_view.h"
 #include "composite/blend_table.h"
 #include "composite/composite_kernels.h"
+#include "guarded_row.h"
+#include "image/copy_kernels.h"
+#include "kernel_level_harness.h"
 #include "test_support.h"
 
 using namespace quorvel;
 using quorvel_test::Argb;
+using quorvel_test::ForcedKernelLevel;
+using quorvel_test::ForEachKernelLevel;
+using quorvel_test::GuardedRow;
 using quorvel_test::MixedBlendPixels;
 using quorvel_test::Rng;
 
@@ -20,81 +26,23 @@ using Pixels = std::vector<Pixel>;
 using RowKernel = void (*CompositeKernels::*)(const Pixel*, Pixel*, size_t);
 
 // The blend with shortcuts and the one without must both be the table's blend.
-const RowKernel kBlends[] = {&CompositeKernels::blend, &CompositeKernels::blend_large};
+const RowKernel kBlends[] = {&CompositeKernels::blend_row, &CompositeKernels::blend_row_large};
 
-const KernelLevel kAllLevels[] = {KernelLevel::kScalar, KernelLevel::kSse2, KernelLevel::kAvx2};
-
-bool Supported(KernelLevel level) {
-    MaskCpuFeaturesForTesting(~0u);
-    switch (level) {
-        case KernelLevel::kScalar: return true;
-        case KernelLevel::kSse2: return (CpuFeatures() & kCpuSse2) != 0;
-        case KernelLevel::kAvx2: return (CpuFeatures() & kCpuAvx2) != 0;
-    }
-    return false;
-}
-
-unsigned MaskFor(KernelLevel level) {
-    switch (level) {
-        case KernelLevel::kScalar: return 0;
-        case KernelLevel::kSse2: return kCpuSse2;
-        case KernelLevel::kAvx2: return kCpuSse2 | kCpuAvx2;
-    }
-    return 0;
-}
-
-// Runs body once per supported level, with the processor's features masked down to that
-// level, so that the operations themselves pick its kernels.
-void ForEachSupportedLevel(const std::function<void(const CompositeKernels&)>& body) {
-    for (KernelLevel level : kAllLevels) {
-        if (!Supported(level)) continue;
-        MaskCpuFeaturesForTesting(MaskFor(level));
-        const CompositeKernels& kernels = CompositeKernelsFor(BestKernelLevel());
-        if (BestKernelLevel() != level || kernels.level != level) {
-            ADD_FAILURE() << "level " << KernelLevelName(level) << " is supported but was not reached";
-        } else {
-            SCOPED_TRACE(KernelLevelName(level));
-            body(kernels);
-        }
-        MaskCpuFeaturesForTesting(~0u);
-    }
-}
+std::vector<size_t> Widths() { return quorvel_test::KernelRowWidths(); }
 
 const CompositeKernels& Oracle() { return CompositeKernelsFor(KernelLevel::kScalar); }
 
 
 Pixels MixedPixels(Rng& rng, size_t count) { return MixedBlendPixels(rng, count, 24); }
 
-std::vector<size_t> Widths() {
-    std::vector<size_t> widths;
-    for (size_t w = 1; w <= 70; ++w) widths.push_back(w);
-    for (size_t w : {127, 128, 129, 1000, 4099}) widths.push_back(w);
-    return widths;
-}
-
-constexpr size_t kGuard = 9;       // untouched pixels on each side of a row
-constexpr Pixel kGuardValue = 0x5AA5C33Cu;
-
-// A row of count pixels that begins skew pixels into its buffer, guarded on both sides.
-struct GuardedRow {
-    Pixels buffer;
-    size_t start;
-    GuardedRow(const Pixels& row, size_t skew) : buffer(row.size() + 2 * kGuard + skew, kGuardValue), start(kGuard + skew) {
-        std::copy(row.begin(), row.end(), buffer.begin() + long(start));
-    }
-    Pixel* data() { return buffer.data() + start; }
-};
-
 // ---------------------------------------------------------------- the table
 
 TEST(BlendTable, FirstBlendFillsItWhateverItsArguments) {
-    if (!BlendTableBuilt()) {
-        // Nothing has blended yet in this process: the table is still all zero.
-        for (int a = 0; a < 256; ++a)
-            for (int c = 0; c < 256; ++c) ASSERT_EQ(BlendTable[a][c], 0u);
-    }
+    using quorvel_test::BlendTableState;
+    // All zero when nothing has blended yet in this process, never half filled.
+    EXPECT_NE(quorvel_test::StateOfBlendTable(), BlendTableState::kPartlyFilled);
     Quorvel_AlphaBlend(nullptr, nullptr, 0, 0);
-    EXPECT_TRUE(BlendTableBuilt());
+    EXPECT_EQ(quorvel_test::StateOfBlendTable(), BlendTableState::kFilled);
     EXPECT_EQ(BlendTable[1][255], 254u);
 }
 
@@ -122,7 +70,8 @@ TEST(BlendTable, EntriesAreTheTruncatedProducts) {
 // [a][c] in each colour byte and a + [a][c] in alpha, whatever each level computes.
 TEST(BlendKernels, AllTablePairsMatchTheTable) {
     EnsureBlendTable();
-    ForEachSupportedLevel([](const CompositeKernels& kernels) {
+    ForEachKernelLevel([](KernelLevel level) {
+        const CompositeKernels& kernels = CompositeKernelsFor(level);
         for (RowKernel blend : kBlends) {
             for (uint32_t a = 0; a < 256; ++a) {
                 const Pixels source(256, Argb(a, 0, 0, 0));
@@ -142,7 +91,8 @@ TEST(BlendKernels, AllTablePairsMatchTheTable) {
 // pixels and nothing outside the row.
 TEST(BlendKernels, RandomRowsMatchTheOracle) {
     EnsureBlendTable();
-    ForEachSupportedLevel([](const CompositeKernels& kernels) {
+    ForEachKernelLevel([](KernelLevel level) {
+        const CompositeKernels& kernels = CompositeKernelsFor(level);
         Rng rng(1234);
         for (size_t width : Widths()) {
             for (size_t skew = 0; skew < 8; skew += (width > 100 ? 3 : 1)) {
@@ -150,7 +100,7 @@ TEST(BlendKernels, RandomRowsMatchTheOracle) {
                 const Pixels destination = MixedPixels(rng, width);
                 GuardedRow expected(destination, skew);
                 const GuardedRow from(source, (skew * 5) % 8);
-                Oracle().blend(source.data(), expected.data(), width);
+                Oracle().blend_row(source.data(), expected.data(), width);
                 for (RowKernel blend : kBlends) {
                     GuardedRow actual(destination, skew);
                     (kernels.*blend)(from.buffer.data() + from.start, actual.data(), width);
@@ -163,60 +113,82 @@ TEST(BlendKernels, RandomRowsMatchTheOracle) {
 
 // ---------------------------------------------------------------- copy and swap
 
-TEST(CopyKernels, RandomRowsMatchTheOracle) {
-    ForEachSupportedLevel([](const CompositeKernels& kernels) {
-        Rng rng(99);
-        for (size_t width : Widths()) {
-            for (size_t skew = 0; skew < 8; skew += (width > 100 ? 3 : 1)) {
-                const Pixels source = rng.Pixels(width);
-                const Pixels destination = rng.Pixels(width);
-                GuardedRow expected(destination, skew);
-                Oracle().copy(source.data(), expected.data(), width);
-                for (auto copy : {kernels.copy, kernels.copy_streaming}) {
-                    GuardedRow actual(destination, skew);
-                    copy(source.data(), actual.data(), width);
-                    ASSERT_EQ(actual.buffer, expected.buffer) << "width " << width << " skew " << skew;
-                }
-            }
-        }
-    });
-}
-
-TEST(ReverseRowsKernels, RandomImagesMatchTheOracle) {
-    ForEachSupportedLevel([](const CompositeKernels& kernels) {
+// Pairs of rows as the flip takes them, from the outside in, in images of every width:
+// each level leaves exactly the oracle's image and nothing outside it changed.
+TEST(SwapRowsKernels, RandomImagesMatchTheOracle) {
+    ForEachKernelLevel([](KernelLevel level) {
+        const CompositeKernels& kernels = CompositeKernelsFor(level);
         Rng rng(7);
         for (size_t width : Widths()) {
             for (size_t height : {0, 1, 2, 3, 6}) {
                 const Pixels image = rng.Pixels(width * height);
                 GuardedRow expected(image, width % 8), actual(image, width % 8);
                 Pixels scratch(width);
-                Oracle().reverse_rows(expected.data(), width, height, scratch.data());
-                kernels.reverse_rows(actual.data(), width, height, scratch.data());
+                for (size_t i = 0; i < height / 2; ++i) {
+                    const size_t top = i * width, bottom = (height - 1 - i) * width;
+                    Oracle().swap_rows(expected.data() + top, expected.data() + bottom, width, scratch.data());
+                    kernels.swap_rows(actual.data() + top, actual.data() + bottom, width, scratch.data());
+                }
                 ASSERT_EQ(actual.buffer, expected.buffer) << width << "x" << height;
             }
         }
     });
 }
 
+// The row kernels of a level that may run on a row written onto itself.
+struct NamedRowKernel {
+    const char* name;
+    void (*kernel)(const Pixel*, Pixel*, size_t);
+};
+
+std::vector<NamedRowKernel> RowKernelsAt(KernelLevel level) {
+    const CompositeKernels& composite = CompositeKernelsFor(level);
+    return {{"copy_row", CopyKernelsFor(level).copy_row},
+            {"blend_row", composite.blend_row},
+            {"blend_row_large", composite.blend_row_large}};
+}
+
 // A row written onto itself, shifted towards its start: every level must read each
 // pixel before it overwrites it, as the pixel-by-pixel walk does.
 TEST(RowKernels, DestinationBeforeSourceInOneRow) {
     EnsureBlendTable();
-    ForEachSupportedLevel([](const CompositeKernels& kernels) {
+    const std::vector<NamedRowKernel> oracle = RowKernelsAt(KernelLevel::kScalar);
+    ForEachKernelLevel([&](KernelLevel level) {
+        const std::vector<NamedRowKernel> kernels = RowKernelsAt(level);
         Rng rng(31);
         for (size_t width : {1, 3, 8, 9, 17, 40, 70, 301}) {
             for (size_t shift = 0; shift <= 40; ++shift) {
                 const Pixels start = MixedPixels(rng, width + shift);
-                for (RowKernel pick : {&CompositeKernels::copy, &CompositeKernels::blend,
-                                       &CompositeKernels::blend_large}) {
+                for (size_t k = 0; k < kernels.size(); ++k) {
                     Pixels expected = start, actual = start;
-                    (Oracle().*pick)(expected.data() + shift, expected.data(), width);
-                    (kernels.*pick)(actual.data() + shift, actual.data(), width);
-                    ASSERT_EQ(actual, expected) << "width " << width << " shift " << shift;
+                    oracle[k].kernel(expected.data() + shift, expected.data(), width);
+                    kernels[k].kernel(actual.data() + shift, actual.data(), width);
+                    ASSERT_EQ(actual, expected) << kernels[k].name << " width " << width << " shift " << shift;
                 }
             }
         }
     });
+}
+
+// The named forward walks, on a row written onto itself shifted towards its end: each
+// read sees what the call already wrote, exactly as one call per pixel in turn.
+TEST(ForwardWalks, ReadsSeeTheCallsOwnWrites) {
+    EnsureBlendTable();
+    const NamedRowKernel walks[] = {{"copy", CopyRowForward}, {"blend", BlendRowForward}};
+    const NamedRowKernel single_pixels[] = {{"copy", CopyKernelsFor(KernelLevel::kScalar).copy_row},
+                                            {"blend", Oracle().blend_row}};
+    Rng rng(41);
+    for (size_t width : {1, 2, 5, 17, 70}) {
+        for (size_t shift = 1; shift <= 9; ++shift) {
+            const Pixels start = MixedPixels(rng, width + shift);
+            for (size_t k = 0; k < 2; ++k) {
+                Pixels expected = start, actual = start;
+                for (size_t i = 0; i < width; ++i) single_pixels[k].kernel(&expected[i], &expected[i + shift], 1);
+                walks[k].kernel(actual.data(), actual.data() + shift, width);
+                ASSERT_EQ(actual, expected) << walks[k].name << " width " << width << " shift " << shift;
+            }
+        }
+    }
 }
 
 // ---------------------------------------------------------------- through the operations
@@ -262,10 +234,11 @@ TEST(Operations, EveryLevelGivesTheScalarResult) {
         }
     };
     std::vector<Pixels> reference;
-    MaskCpuFeaturesForTesting(0);
-    run_all(reference);
-    MaskCpuFeaturesForTesting(~0u);
-    ForEachSupportedLevel([&](const CompositeKernels&) {
+    {
+        ForcedKernelLevel scalar(KernelLevel::kScalar);
+        run_all(reference);
+    }
+    ForEachKernelLevel([&](KernelLevel) {
         std::vector<Pixels> results;
         run_all(results);
         ASSERT_EQ(results.size(), reference.size());

@@ -12,6 +12,7 @@
 #include "image/image.h"
 #include "resample/resample_kernels.h"
 #include "resample/resize.h"
+#include "kernel_level_harness.h"
 #include "test_support.h"
 
 using namespace quorvel;
@@ -388,10 +389,31 @@ TEST(ResampleKernels, WholeResizesAgreeAtEveryLevel) {
     }
 }
 
-// Declared last, so it runs after the tests above have had their turn.
+// Every level the processor supports resizes through its own kernels in this test
+// itself, so that the check holds alone and in any order.
 TEST(ResampleKernels, EveryLevelTheCpuSupportsWasExercised) {
-    for (KernelLevel level : SupportedLevels())
-        EXPECT_TRUE(Exercised().count(level)) << KernelLevelName(level) << " never ran";
+    Rng rng(17);
+    const std::vector<Pixel> pixels = RandomRow(rng, 37 * 23);
+    Image* source = CreateImage(pixels.data(), 37, 23);
+    std::vector<Image*> reference;
+    {
+        quorvel_test::ForcedKernelLevel scalar(KernelLevel::kScalar);
+        for (auto resize : {ResizeNearest, ResizeInterpolated}) reference.push_back(resize(source, 61, 19));
+    }
+    std::vector<KernelLevel> reached;
+    quorvel_test::ForEachKernelLevel([&](KernelLevel level) {
+        reached.push_back(level);
+        Exercised().insert(level);
+        size_t i = 0;
+        for (auto resize : {ResizeNearest, ResizeInterpolated}) {
+            Image* result = resize(source, 61, 19);
+            EXPECT_TRUE(std::equal(result->pixels, result->pixels + 61 * 19, reference[i++]->pixels));
+            DestroyImage(result);
+        }
+    });
+    EXPECT_EQ(reached, quorvel_test::KernelLevelsOfThisCpu());
+    for (Image* image : reference) DestroyImage(image);
+    DestroyImage(source);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "skewed_call.h"
+#include "misaligned_stack.h"
 #if defined(_WIN32) && defined(__i386__)
 __asm__(
     ".text\n"

@@ -1,0 +1,40 @@
+// The core's pixel copy: one small table per instruction-set level, used by the
+// creation path and by every subsystem above it. The scalar table is the oracle.
+//
+// Every copy walks its row forward and loads each block before it stores it, never
+// rereading what it has written. So it may also run on a row whose destination lies at
+// or before its source in the same array: each read still sees the original pixel,
+// exactly as the pixel-by-pixel forward walk would.
+#pragma once
+
+#include <cstddef>
+
+#include "cpu/cpu_features.h"
+#include "quorvel.h"
+
+namespace quorvel {
+
+using CopyRowKernel = void (*)(const Pixel* source, Pixel* destination, std::size_t count);
+
+struct CopyKernels {
+    // destination[i] = source[i], whole words.
+    CopyRowKernel copy_row;
+    // The same result, its stores going around the caches: for copies much larger than
+    // the caches, and only where source and destination are different arrays.
+    CopyRowKernel copy_row_streaming;
+};
+
+// The table for level, or for the best lower level that exists.
+const CopyKernels& CopyKernelsFor(KernelLevel level);
+
+// Defined beside each level's kernels.
+extern const CopyKernels kCopyKernelsScalar;
+extern const CopyKernels kCopyKernelsSse2;
+extern const CopyKernels kCopyKernelsAvx2;
+
+// The pixel-by-pixel forward walk, named for what it promises rather than for its level:
+// on an array that overlaps itself each read sees the pixels this call already wrote.
+// Runs that read their own writes use it whatever the oracle becomes.
+void CopyRowForward(const Pixel* source, Pixel* destination, std::size_t count);
+
+}  // namespace quorvel

@@ -1,0 +1,43 @@
+// Calling exports with the stack pointer deliberately off 16-byte alignment, as 32-bit
+// Windows callers may leave it (32-bit Windows builds only): the one fixture for every
+// such test, whatever binary it lives in.
+#pragma once
+#if defined(_WIN32) && defined(__i386__)
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <initializer_list>
+
+// Calls the cdecl function fn with count 32-bit arguments while ESP mod 16 is
+// (16 - skew) mod 16 at the call; returns EDX:EAX.
+extern "C" uint64_t CallSkewed(const void* fn, const uint32_t* args, uint32_t count, uint32_t skew);
+
+namespace quorvel_test {
+
+inline uint32_t W(const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
+inline uint32_t W(int32_t v) { return static_cast<uint32_t>(v); }
+
+template <typename Fn>
+uint64_t Call(uint32_t skew, Fn* fn, std::initializer_list<uint32_t> args) {
+    return CallSkewed(reinterpret_cast<const void*>(fn), args.begin(), static_cast<uint32_t>(args.size()), skew);
+}
+
+template <typename T>
+T* Ptr(uint64_t r) { return reinterpret_cast<T*>(static_cast<uintptr_t>(static_cast<uint32_t>(r))); }
+
+// A test of calls made through a stack that is off by GetParam() bytes. Derive a suite
+// from it and instantiate that with StackSkews().
+class MisalignedStack : public ::testing::TestWithParam<uint32_t> {
+protected:
+    uint32_t skew() const { return GetParam(); }
+    template <typename Fn>
+    uint64_t Skewed(Fn* fn, std::initializer_list<uint32_t> args) const {
+        return Call(skew(), fn, args);
+    }
+};
+
+// Every stack pointer a 4-byte aligned caller can leave, short of 16-byte alignment.
+inline auto StackSkews() { return ::testing::Values(4u, 8u, 12u); }
+
+}  // namespace quorvel_test
+#endif
