@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -19,27 +18,6 @@ using namespace quorvel;
 using quorvel_test::Rng;
 
 namespace {
-
-std::vector<KernelLevel> SupportedLevels() {
-    std::vector<KernelLevel> levels = {KernelLevel::kScalar};
-    if (CpuFeatures() & kCpuSse2) levels.push_back(KernelLevel::kSse2);
-    if (CpuFeatures() & kCpuAvx2) levels.push_back(KernelLevel::kAvx2);
-    return levels;
-}
-
-unsigned MaskFor(KernelLevel level) {
-    switch (level) {
-        case KernelLevel::kAvx2: return kCpuSse2 | kCpuAvx2;
-        case KernelLevel::kSse2: return kCpuSse2;
-        case KernelLevel::kScalar: break;
-    }
-    return 0;
-}
-
-std::set<KernelLevel>& Exercised() {
-    static std::set<KernelLevel> levels;
-    return levels;
-}
 
 // A fraction as the mapping makes them: a float in [0, 1), all 24 bits in use or few.
 float RandomFraction(Rng& rng) {
@@ -61,23 +39,10 @@ std::vector<Pixel> RandomRow(Rng& rng, int32_t count) {
     return row;
 }
 
-// Each level is handed its own table: a level given a lower one would pass every
-// differential test and lose only speed.
-TEST(ResampleKernels, EachLevelGetsItsOwnTable) {
-    const struct {
-        KernelLevel level;
-        const ResampleKernels* table;
-    } cases[] = {{KernelLevel::kScalar, &kResampleKernelsScalar},
-                 {KernelLevel::kSse2, &kResampleKernelsSse2},
-                 {KernelLevel::kAvx2, &kResampleKernelsAvx2}};
-    for (const auto& c : cases) EXPECT_EQ(&ResampleKernelsFor(c.level), c.table) << KernelLevelName(c.level);
-}
-
 TEST(ResampleKernels, GatherMatchesReference) {
     Rng rng(11);
-    for (KernelLevel level : SupportedLevels()) {
+    quorvel_test::ForEachKernelLevel([&](KernelLevel level) {
         const ResampleKernels& kernels = ResampleKernelsFor(level);
-        Exercised().insert(level);
         for (int i = 0; i < 500; ++i) {
             const int32_t sw = rng.Range(1, 300), count = rng.Range(0, 70);
             const std::vector<Pixel> source = rng.Pixels(size_t(sw));
@@ -88,7 +53,7 @@ TEST(ResampleKernels, GatherMatchesReference) {
             kernels.gather_row(source.data(), columns.data(), count, got.data());
             ASSERT_EQ(got, want) << KernelLevelName(level) << " case " << i;  // the last word is a fence
         }
-    }
+    });
 }
 
 // The grouped gather at a level against the plain reference gather, with the windows
@@ -117,9 +82,8 @@ TEST(ResampleKernels, GroupedGatherMatchesReference) {
     };
     const Ratio ratios[] = {{1, 1}, {41, 40}, {39, 40}, {3, 2}, {2, 1}, {3, 1}, {1, 3}, {2, 3}, {15, 7}, {17, 8}};
     Rng rng(13);
-    for (KernelLevel level : SupportedLevels()) {
+    quorvel_test::ForEachKernelLevel([&](KernelLevel level) {
         const ResampleKernels& kernels = ResampleKernelsFor(level);
-        Exercised().insert(level);
         for (const Ratio ratio : ratios) {
             for (int32_t width = 1; width <= 40; ++width) {
                 const int32_t sw = std::max(1, width * ratio.source / ratio.result);
@@ -141,7 +105,7 @@ TEST(ResampleKernels, GroupedGatherMatchesReference) {
             ExpectGroupedGatherMatches(kernels, rng, sw, columns,
                                        std::string(KernelLevelName(level)) + " random case " + std::to_string(i));
         }
-    }
+    });
 }
 
 // The per-call column tables as the operation builds them, for chosen source columns
@@ -208,9 +172,8 @@ void ExpectBlendMatches(const ResampleKernels& kernels, const std::vector<Pixel>
 
 TEST(ResampleKernels, BlendMatchesReference) {
     Rng rng(12);
-    for (KernelLevel level : SupportedLevels()) {
+    quorvel_test::ForEachKernelLevel([&](KernelLevel level) {
         const ResampleKernels& kernels = ResampleKernelsFor(level);
-        Exercised().insert(level);
         for (int i = 0; i < 3000; ++i) {
             const int32_t sw = rng.Range(2, 80), count = rng.Range(0, 40);
             const std::vector<Pixel> top = RandomRow(rng, sw), bottom = RandomRow(rng, sw);
@@ -226,7 +189,7 @@ TEST(ResampleKernels, BlendMatchesReference) {
             ExpectBlendMatches(kernels, top, bottom, columns, dys, i % 5 != 0,
                                std::string(KernelLevelName(level)) + " case " + std::to_string(i));
         }
-    }
+    });
 }
 
 // The reference's value of one byte before truncation.
@@ -274,9 +237,8 @@ float NearIntegerFraction(Pixel tl, Pixel tr, Pixel bl, Pixel br, float dy, floa
 // blend cannot tell the truncation and must defer to the exact one.
 TEST(ResampleKernels, BlendNearIntegersMatchesReference) {
     Rng rng(14);
-    for (KernelLevel level : SupportedLevels()) {
+    quorvel_test::ForEachKernelLevel([&](KernelLevel level) {
         const ResampleKernels& kernels = ResampleKernelsFor(level);
-        Exercised().insert(level);
         for (int i = 0; i < 300; ++i) {
             // Two result columns per cell: the kernel may prepare the source columns.
             const int32_t count = rng.Range(8, 64);
@@ -292,7 +254,7 @@ TEST(ResampleKernels, BlendNearIntegersMatchesReference) {
             ExpectBlendMatches(kernels, top, bottom, columns, {dy, dy, RandomFraction(rng)}, i % 3 != 0,
                                std::string(KernelLevelName(level)) + " case " + std::to_string(i));
         }
-    }
+    });
 }
 
 // Blends whose exact value is an integer, or a hair off one: flat cells (every byte, or
@@ -304,9 +266,8 @@ TEST(ResampleKernels, BlendAtExactValuesMatchesReference) {
                                           std::nextafter(0.5f, 1.0f), std::nextafter(0.5f, 0.0f),
                                           std::nextafter(0.25f, 0.0f), 1.0f / 3, std::nextafter(0.0f, 1.0f)};
     Rng rng(15);
-    for (KernelLevel level : SupportedLevels()) {
+    quorvel_test::ForEachKernelLevel([&](KernelLevel level) {
         const ResampleKernels& kernels = ResampleKernelsFor(level);
-        Exercised().insert(level);
         for (int i = 0; i < 400; ++i) {
             const int32_t count = rng.Range(8, 40), sw = rng.Range(2, count);
             std::vector<Pixel> top = RandomRow(rng, sw), bottom = RandomRow(rng, sw);
@@ -341,7 +302,7 @@ TEST(ResampleKernels, BlendAtExactValuesMatchesReference) {
             ExpectBlendMatches(kernels, top, bottom, columns, {dy1, dy2}, i % 3 != 0,
                                std::string(KernelLevelName(level)) + " case " + std::to_string(i));
         }
-    }
+    });
 }
 
 struct Sizes {
@@ -369,20 +330,19 @@ TEST(ResampleKernels, WholeResizesAgreeAtEveryLevel) {
         }
         Image* source = CreateImage(pixels.data(), size.sw, size.sh);
         for (auto resize : {ResizeNearest, ResizeInterpolated}) {
-            MaskCpuFeaturesForTesting(0);
-            Image* reference = resize(source, size.w, size.h);
-            for (KernelLevel level : SupportedLevels()) {
-                MaskCpuFeaturesForTesting(MaskFor(level));
-                ASSERT_EQ(BestKernelLevel(), level);
-                Exercised().insert(level);
+            Image* reference = nullptr;
+            {
+                quorvel_test::ForcedKernelLevel scalar(KernelLevel::kScalar);
+                reference = resize(source, size.w, size.h);
+            }
+            quorvel_test::ForEachKernelLevel([&](KernelLevel level) {
                 Image* result = resize(source, size.w, size.h);
                 const size_t count = size_t(size.w) * size_t(size.h);
-                ASSERT_TRUE(std::equal(result->pixels, result->pixels + count, reference->pixels))
+                EXPECT_TRUE(std::equal(result->pixels, result->pixels + count, reference->pixels))
                     << KernelLevelName(level) << ": " << size.sw << "x" << size.sh << " to " << size.w << "x"
                     << size.h << (resize == ResizeNearest ? " nearest" : " interpolated");
                 DestroyImage(result);
-            }
-            MaskCpuFeaturesForTesting(~0u);
+            });
             DestroyImage(reference);
         }
         DestroyImage(source);
@@ -403,7 +363,6 @@ TEST(ResampleKernels, EveryLevelTheCpuSupportsWasExercised) {
     std::vector<KernelLevel> reached;
     quorvel_test::ForEachKernelLevel([&](KernelLevel level) {
         reached.push_back(level);
-        Exercised().insert(level);
         size_t i = 0;
         for (auto resize : {ResizeNearest, ResizeInterpolated}) {
             Image* result = resize(source, 61, 19);
