@@ -1,25 +1,36 @@
 // The reference row kernels, written as the algorithm reads, and the one exact blend
 // that every level falls back to (the determinism contract: resample_kernels.h).
-// Compiled with no instruction-set flag beyond the build's baseline.
+// Compiled with no instruction-set flag beyond the build's baseline (SSE2).
 #include "resample/resample_kernels.h"
 
-#include <cstring>
+#include <emmintrin.h>
 
 namespace quorvel {
 
 namespace {
 
-// The four bytes of a pixel, each its own lane; the operators act lane by lane, each
-// lane rounding exactly as a scalar double would (the compiler may run lanes in pairs,
-// never reorder or fuse a step). Portable compiler vectors, not instruction-set code.
-typedef uint8_t Byte4 __attribute__((vector_size(4)));
-typedef int32_t Int4 __attribute__((vector_size(16)));
-typedef double Double4 __attribute__((vector_size(32)));
+// The four bytes of a pixel as int32, byte 0 (blue) first.
+__m128i BytesOf(Pixel p) {
+    const __m128i zero = _mm_setzero_si128();
+    return _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(p)), zero), zero);
+}
 
-Int4 BytesOf(Pixel p) {
-    Byte4 bytes;
-    std::memcpy(&bytes, &p, sizeof p);  // byte 0 (blue) in lane 0
-    return __builtin_convertvector(bytes, Int4);
+// One step of the formula for two bytes at once: each lane rounds as the scalar double
+// operation would, in the same order.
+struct BytePair {
+    __m128d a, X, Y, Z;
+};
+
+__m128d Blend(const BytePair& p, __m128d dx, __m128d dy) {
+    __m128d s = _mm_mul_pd(p.Z, dx);
+    s = _mm_mul_pd(s, dy);
+    __m128d t = _mm_mul_pd(p.X, dx);
+    t = _mm_mul_pd(t, dx);
+    s = _mm_add_pd(s, t);
+    t = _mm_mul_pd(p.Y, dy);
+    t = _mm_mul_pd(t, dy);
+    s = _mm_add_pd(s, t);
+    return _mm_add_pd(s, p.a);
 }
 
 }  // namespace
@@ -30,31 +41,26 @@ Int4 BytesOf(Pixel p) {
 //   s = ((Z*dx)*dy + (X*dx)*dx) + (Y*dy)*dy + a      each step rounded in double
 // then s truncated toward zero and clamped to 0..255. The squares of the fractions
 // weight the one-axis differences; this is not plain bilinear interpolation.
+// Every level's undecided pixels come here, so it runs two bytes per step in the
+// baseline's double pairs (SSE2 on both builds, no further flag): lane for lane the
+// same roundings as the scalar steps.
 Pixel BlendPixelExactly(const InterpolationRow& row, int32_t x) {
     const int32_t ix = row.columns.source_column[x];
-    const double dx = row.columns.fraction[x];
-    const double dy = row.dy;
-    const Int4 a = BytesOf(row.top[ix]), b = BytesOf(row.top[ix + 1]);
-    const Int4 c = BytesOf(row.bottom[ix]), d = BytesOf(row.bottom[ix + 1]);
-    const Double4 X = __builtin_convertvector(b - a, Double4);
-    const Double4 Y = __builtin_convertvector(c - a, Double4);
-    const Double4 Z = __builtin_convertvector(d - c - b + a, Double4);
-    Double4 s = Z * dx;
-    s = s * dy;
-    Double4 t = X * dx;
-    t = t * dx;
-    s = s + t;
-    t = Y * dy;
-    t = t * dy;
-    s = s + t;
-    s = s + __builtin_convertvector(a, Double4);
-    Int4 value = __builtin_convertvector(s, Int4);  // toward zero
-    value = value > 255 ? 255 : value;
-    value = value < 0 ? 0 : value;
-    const Byte4 bytes = __builtin_convertvector(value, Byte4);
-    Pixel result;
-    std::memcpy(&result, &bytes, sizeof result);
-    return result;
+    const __m128d dx = _mm_set1_pd(row.columns.fraction[x]);
+    const __m128d dy = _mm_set1_pd(row.dy);
+    const __m128i a = BytesOf(row.top[ix]), b = BytesOf(row.top[ix + 1]);
+    const __m128i c = BytesOf(row.bottom[ix]), d = BytesOf(row.bottom[ix + 1]);
+    const __m128i X = _mm_sub_epi32(b, a), Y = _mm_sub_epi32(c, a);
+    const __m128i Z = _mm_add_epi32(_mm_sub_epi32(_mm_sub_epi32(d, c), b), a);
+    const auto high = [](__m128i v) { return _mm_shuffle_epi32(v, 0xEE); };
+    const BytePair low_bytes{_mm_cvtepi32_pd(a), _mm_cvtepi32_pd(X), _mm_cvtepi32_pd(Y), _mm_cvtepi32_pd(Z)};
+    const BytePair high_bytes{_mm_cvtepi32_pd(high(a)), _mm_cvtepi32_pd(high(X)), _mm_cvtepi32_pd(high(Y)),
+                              _mm_cvtepi32_pd(high(Z))};
+    // Truncated toward zero; the signed pack keeps the values, the unsigned one clamps.
+    const __m128i value = _mm_unpacklo_epi64(_mm_cvttpd_epi32(Blend(low_bytes, dx, dy)),
+                                             _mm_cvttpd_epi32(Blend(high_bytes, dx, dy)));
+    const __m128i words = _mm_packs_epi32(value, value);
+    return static_cast<Pixel>(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
 }
 
 namespace {
