@@ -173,6 +173,9 @@ inline int Undecided(__m256i low, __m256i high) {
     return ~_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(low, high))) & 0xFF;
 }
 
+// Result pixels per stretch of the row between the exact blends of its undecided ones.
+constexpr int32_t kStretch = 256;
+
 template <bool kPrepared, bool kCoarseRow>
 void BlendRowSingle(const InterpolationRow& row, const float* values) {
     const Pixel* const top = row.top;
@@ -191,26 +194,41 @@ void BlendRowSingle(const InterpolationRow& row, const float* values) {
     }
     // The last group ends at the row's end, over pixels already blended: it writes the
     // same words to them again, and no pixel goes to the exact blend for want of a group.
-    for (int32_t next = 0; next < count; next += 8) {
-        const int32_t x = next + 8 <= count ? next : count - 8;
-        __m256i low[4], high[4];
-        for (int k = 0; k < 4; ++k) {
-            const std::size_t p = std::size_t(x) + 2 * k;
-            Terms terms;
-            if constexpr (kPrepared) {
-                terms = PreparedTerms(values, source_column[p], source_column[p + 1]);
-            } else {
-                terms = DirectTerms(top, bottom, source_column[p], source_column[p + 1]);
+    // The pixels left undecided are blended exactly after each stretch of groups, so
+    // that no call sits in the vector loop (around one the compiler would keep the
+    // loop's registers on the stack).
+    for (int32_t stretch = 0; stretch < count; stretch += kStretch) {
+        const int32_t stretch_end = count - stretch < kStretch ? count : stretch + kStretch;
+        int32_t undecided_x[kStretch / 8];
+        int undecided_lanes[kStretch / 8];
+        int pending = 0;
+        for (int32_t next = stretch; next < stretch_end; next += 8) {
+            const int32_t x = next + 8 <= count ? next : count - 8;
+            __m256i low[4], high[4];
+            for (int k = 0; k < 4; ++k) {
+                const std::size_t p = std::size_t(x) + 2 * k;
+                Terms terms;
+                if constexpr (kPrepared) {
+                    terms = PreparedTerms(values, source_column[p], source_column[p + 1]);
+                } else {
+                    terms = DirectTerms(top, bottom, source_column[p], source_column[p + 1]);
+                }
+                const __m256 dx = _mm256_loadu_ps(fraction + 4 * p);
+                __m256 margin = terms.margin;
+                if constexpr (kCoarseRow) margin = _mm256_and_ps(margin, MarginOfColumn(dx));
+                Blend(terms, margin, dx, _mm256_loadu_ps(fraction_squared + 4 * p), dy, dydy, low[k], high[k]);
             }
-            const __m256 dx = _mm256_loadu_ps(fraction + 4 * p);
-            __m256 margin = terms.margin;
-            if constexpr (kCoarseRow) margin = _mm256_and_ps(margin, MarginOfColumn(dx));
-            Blend(terms, margin, dx, _mm256_loadu_ps(fraction_squared + 4 * p), dy, dydy, low[k], high[k]);
+            const __m256i low8 = _mm256_permutevar8x32_epi32(PackFourPairs(low), in_order);
+            const __m256i high8 = _mm256_permutevar8x32_epi32(PackFourPairs(high), in_order);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), high8);
+            if (const int undecided = Undecided(low8, high8)) {
+                undecided_x[pending] = x;
+                undecided_lanes[pending++] = undecided;
+            }
         }
-        const __m256i low8 = _mm256_permutevar8x32_epi32(PackFourPairs(low), in_order);
-        const __m256i high8 = _mm256_permutevar8x32_epi32(PackFourPairs(high), in_order);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), high8);
-        if (const int undecided = Undecided(low8, high8)) {
+        for (int g = 0; g < pending; ++g) {
+            const int32_t x = undecided_x[g];
+            const int undecided = undecided_lanes[g];
             for (int i = 0; i < 8; ++i)
                 if (undecided & (1 << i)) out[x + i] = BlendPixelExactly(row, x + i);
         }
@@ -243,22 +261,37 @@ void BlendTwoRowsPrepared(const InterpolationRow& first, const InterpolationRow&
     }
     // The last group ends at the row's end, over pixels already blended: it writes the
     // same words to them again, and no pixel goes to the exact blend for want of a group.
-    for (int32_t next = 0; next < count; next += 4) {
-        const int32_t x = next + 4 <= count ? next : count - 4;
-        __m256i low[4], high[4];
-        for (int k = 0; k < 4; ++k) {
-            const std::size_t p = std::size_t(x) + k;
-            const Terms terms = SameCellTwice(values, source_column[p]);
-            const __m256 dx = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(fraction + 4 * p));
-            __m256 margin = terms.margin;
-            if constexpr (kAnyCoarseRow) margin = _mm256_and_ps(margin, _mm256_or_ps(row_margin, MarginOfColumn(dx)));
-            Blend(terms, margin, dx, _mm256_broadcast_ps(reinterpret_cast<const __m128*>(fraction_squared + 4 * p)), dy,
-                  dydy, low[k], high[k]);
+    // The pixels left undecided are blended exactly after each stretch of groups, so
+    // that no call sits in the vector loop (around one the compiler would keep the
+    // loop's registers on the stack).
+    for (int32_t stretch = 0; stretch < count; stretch += kStretch) {
+        const int32_t stretch_end = count - stretch < kStretch ? count : stretch + kStretch;
+        int32_t undecided_x[kStretch / 4];
+        int undecided_lanes[kStretch / 4];
+        int pending = 0;
+        for (int32_t next = stretch; next < stretch_end; next += 4) {
+            const int32_t x = next + 4 <= count ? next : count - 4;
+            __m256i low[4], high[4];
+            for (int k = 0; k < 4; ++k) {
+                const std::size_t p = std::size_t(x) + k;
+                const Terms terms = SameCellTwice(values, source_column[p]);
+                const __m256 dx = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(fraction + 4 * p));
+                __m256 margin = terms.margin;
+                if constexpr (kAnyCoarseRow) margin = _mm256_and_ps(margin, _mm256_or_ps(row_margin, MarginOfColumn(dx)));
+                Blend(terms, margin, dx, _mm256_broadcast_ps(reinterpret_cast<const __m128*>(fraction_squared + 4 * p)), dy,
+                      dydy, low[k], high[k]);
+            }
+            const __m256i low8 = PackFourPairs(low), high8 = PackFourPairs(high);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out_first + x), _mm256_castsi256_si128(high8));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out_second + x), _mm256_extracti128_si256(high8, 1));
+            if (const int undecided = Undecided(low8, high8)) {
+                undecided_x[pending] = x;
+                undecided_lanes[pending++] = undecided;
+            }
         }
-        const __m256i low8 = PackFourPairs(low), high8 = PackFourPairs(high);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out_first + x), _mm256_castsi256_si128(high8));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out_second + x), _mm256_extracti128_si256(high8, 1));
-        if (const int undecided = Undecided(low8, high8)) {
+        for (int g = 0; g < pending; ++g) {
+            const int32_t x = undecided_x[g];
+            const int undecided = undecided_lanes[g];
             for (int i = 0; i < 4; ++i) {
                 if (undecided & (1 << i)) out_first[x + i] = BlendPixelExactly(first, x + i);
                 if (undecided & (16 << i)) out_second[x + i] = BlendPixelExactly(second, x + i);
