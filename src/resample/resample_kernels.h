@@ -43,7 +43,7 @@ constexpr float kCoarseFractionScale = 64.0f;
 // The fast path blends in single precision,
 //   s_f = ((Z*fl(dx*dy) + X*fl(dx*dx)) + Y*fl(dy*dy)) + a,   each step rounded,
 // and decides a pixel only when r(s_f - m) == r(s_f + m) for a margin m above the
-// error bound. With |X|, |Y|, a <= 255, |Z| <= 510, 0 <= dx, dy < 1 and u = 2^-24, each
+// error bound. Unfused (the SSE2 level): with |X|, |Y|, a <= 255, |Z| <= 510, 0 <= dx, dy < 1 and u = 2^-24, each
 // of the three products carries two roundings (<= 2u of 510, 255, 255) and the three
 // sums one each (<= u of 765, 1020, 1275), so |s_f - S| <= 5100u(1 + 3u) < 3.1e-4, S the
 // exact value; the double s is within 5e-13 of S. (Subnormals change nothing: their
@@ -51,12 +51,24 @@ constexpr float kCoarseFractionScale = 64.0f;
 // those roundings cost at most 2^-14 (|s_f| < 2048), so with m = 2^-10, lo < s < hi,
 // and when r(lo) == r(hi) monotony gives r(s) == r(lo) == r(hi). Otherwise the pixel
 // goes to BlendPixelExactly.
-// Two kinds of lane are exact in single precision and take m = 0:
+//
+// Where the processor fuses multiply and add (the AVX2 level), the fast path is
+//   s_f = fma(Z, fl(dx*dy), fma(X, fl(dx*dx), fma(Y, fl(dy*dy), a))).
+// Each weight is rounded once (<= u of it, times 255, 255 and 510), and each fused
+// step once, of a value whose magnitude is at most 255 (a + Y*w lies between a and c),
+// 510 (a + X*w + Y*w' lies in [-255, 510]) and 318.75 (the bound of S over all
+// corners and fractions), so |s_f - S| <= (1020 + 1084)u(1 + u) < 1.26e-4. Forming
+// lo and hi costs at most 2^-15 more (|s_f| < 512), and the double s is within 5e-13
+// of S, so m = 2^-12 keeps lo < s < hi as above. This is the only place where a
+// fused operation is allowed: it decides a pixel only when the margin proves it.
+//
+// Two kinds of lane are exact in single precision, fused or not, and take m = 0:
 // - a flat byte (X = Y = Z = 0): every product is zero in both precisions, s_f = s = a;
 // - dx and dy both multiples of 1/64 (grid points, enlarging by 2, 4, ...): every
 //   product and partial sum is a multiple of 2^-12 below 2^11, which 24 bits hold, so
 //   s_f = S = s.
 constexpr float kSinglePrecisionMargin = 1.0f / 1024.0f;
+constexpr float kFusedMargin = 1.0f / 4096.0f;
 
 // One result row to blend. Doubles travel inside this record, never as arguments, so
 // that no floating-point value crosses a call on 32-bit x86.

@@ -1,6 +1,7 @@
 // AVX2 row kernels.
 //
-// The blend runs in single precision, two pixels (eight bytes) per register, and leaves
+// The blend runs in single precision with fused multiply-adds, two pixels (eight bytes)
+// per register, and leaves
 // the few pixels where single precision cannot decide the result to BlendPixelExactly
 // (why that is exact: the determinism contract in resample_kernels.h).
 //
@@ -68,10 +69,10 @@ struct Terms {
     __m256 a, X, Y, Z, margin;
 };
 
-// kSinglePrecisionMargin where X, Y or Z is nonzero, 0 where all three are.
+// kFusedMargin where X, Y or Z is nonzero, 0 where all three are.
 inline __m256 MarginOf(__m256i X, __m256i Y, __m256i Z) {
     const __m256i flat = _mm256_cmpeq_epi32(_mm256_or_si256(_mm256_or_si256(X, Y), Z), _mm256_setzero_si256());
-    return _mm256_andnot_ps(_mm256_castsi256_ps(flat), _mm256_set1_ps(kSinglePrecisionMargin));
+    return _mm256_andnot_ps(_mm256_castsi256_ps(flat), _mm256_set1_ps(kFusedMargin));
 }
 
 // The left and right neighbours in one source row: those of the first result pixel in
@@ -143,20 +144,19 @@ inline Terms SameCellTwice(const float* values, int32_t column) {
             _mm256_broadcast_ps(reinterpret_cast<const __m128*>(p + 16))};
 }
 
-// 0 where dx is coarse, kSinglePrecisionMargin elsewhere (dx * 64 is exact).
+// 0 where dx is coarse, kFusedMargin elsewhere (dx * 64 is exact).
 inline __m256 MarginOfColumn(__m256 dx) {
     const __m256 scaled = _mm256_mul_ps(dx, _mm256_set1_ps(kCoarseFractionScale));
     const __m256 whole = _mm256_round_ps(scaled, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
-    return _mm256_andnot_ps(_mm256_cmp_ps(scaled, whole, _CMP_EQ_OQ), _mm256_set1_ps(kSinglePrecisionMargin));
+    return _mm256_andnot_ps(_mm256_cmp_ps(scaled, whole, _CMP_EQ_OQ), _mm256_set1_ps(kFusedMargin));
 }
 
-// The truncated blend at s_f - margin (low) and s_f + margin (high).
-inline void Blend(const Terms& t, __m256 margin, __m256 dx, __m256 dxdx, __m256 dy, __m256 dydy, __m256i& low,
-                  __m256i& high) {
-    const __m256 tz = _mm256_mul_ps(t.Z, _mm256_mul_ps(dx, dy));
-    const __m256 tx = _mm256_mul_ps(t.X, dxdx);
-    const __m256 ty = _mm256_mul_ps(t.Y, dydy);
-    const __m256 s = _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(tz, tx), ty), t.a);
+// The truncated fused blend at s_f - margin (low) and s_f + margin (high); dx * dx is
+// formed here, the same float as fl(dx * dx) in the column table.
+inline void Blend(const Terms& t, __m256 margin, __m256 dx, __m256 dy, __m256 dydy, __m256i& low, __m256i& high) {
+    __m256 s = _mm256_fmadd_ps(t.Y, dydy, t.a);
+    s = _mm256_fmadd_ps(t.X, _mm256_mul_ps(dx, dx), s);
+    s = _mm256_fmadd_ps(t.Z, _mm256_mul_ps(dx, dy), s);
     low = _mm256_cvttps_epi32(_mm256_sub_ps(s, margin));
     high = _mm256_cvttps_epi32(_mm256_add_ps(s, margin));
 }
@@ -184,10 +184,8 @@ void BlendRowSingle(const InterpolationRow& row, const float* values) {
     const int32_t count = row.count;
     const int32_t* source_column = row.columns.source_column;
     const float* fraction = row.columns.fraction_x4;
-    const float* fraction_squared = row.columns.fraction_squared_x4;
     const __m256 dy = _mm256_set1_ps(static_cast<float>(row.dy));  // exact: dy is a float
     const __m256 dydy = _mm256_set1_ps(static_cast<float>(row.dy_squared));
-    const __m256i in_order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
     if (count < 8) {  // no whole group
         for (int32_t x = 0; x < count; ++x) out[x] = BlendPixelExactly(row, x);
         return;
@@ -206,20 +204,20 @@ void BlendRowSingle(const InterpolationRow& row, const float* values) {
             const int32_t x = next + 8 <= count ? next : count - 8;
             __m256i low[4], high[4];
             for (int k = 0; k < 4; ++k) {
-                const std::size_t p = std::size_t(x) + 2 * k;
+                // Pixels k and k + 4 share a register, so that the packs put all eight in order.
+                const std::size_t p = std::size_t(x) + k;
                 Terms terms;
                 if constexpr (kPrepared) {
-                    terms = PreparedTerms(values, source_column[p], source_column[p + 1]);
+                    terms = PreparedTerms(values, source_column[p], source_column[p + 4]);
                 } else {
-                    terms = DirectTerms(top, bottom, source_column[p], source_column[p + 1]);
+                    terms = DirectTerms(top, bottom, source_column[p], source_column[p + 4]);
                 }
-                const __m256 dx = _mm256_loadu_ps(fraction + 4 * p);
+                const __m256 dx = TwoColumns(fraction + 4 * p, fraction + 4 * (p + 4));
                 __m256 margin = terms.margin;
                 if constexpr (kCoarseRow) margin = _mm256_and_ps(margin, MarginOfColumn(dx));
-                Blend(terms, margin, dx, _mm256_loadu_ps(fraction_squared + 4 * p), dy, dydy, low[k], high[k]);
+                Blend(terms, margin, dx, dy, dydy, low[k], high[k]);
             }
-            const __m256i low8 = _mm256_permutevar8x32_epi32(PackFourPairs(low), in_order);
-            const __m256i high8 = _mm256_permutevar8x32_epi32(PackFourPairs(high), in_order);
+            const __m256i low8 = PackFourPairs(low), high8 = PackFourPairs(high);
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), high8);
             if (const int undecided = Undecided(low8, high8)) {
                 undecided_x[pending] = x;
@@ -244,14 +242,13 @@ void BlendTwoRowsPrepared(const InterpolationRow& first, const InterpolationRow&
     const int32_t count = first.count;
     const int32_t* source_column = first.columns.source_column;
     const float* fraction = first.columns.fraction_x4;
-    const float* fraction_squared = first.columns.fraction_squared_x4;
     const __m256 dy = _mm256_setr_m128(_mm_set1_ps(static_cast<float>(first.dy)),
                                        _mm_set1_ps(static_cast<float>(second.dy)));
     const __m256 dydy = _mm256_setr_m128(_mm_set1_ps(static_cast<float>(first.dy_squared)),
                                          _mm_set1_ps(static_cast<float>(second.dy_squared)));
     // Where a row's dy is coarse, a column's own margin decides; elsewhere the margin.
-    const __m256 row_margin = _mm256_setr_m128(_mm_set1_ps(first.dy_is_coarse ? 0.0f : kSinglePrecisionMargin),
-                                               _mm_set1_ps(second.dy_is_coarse ? 0.0f : kSinglePrecisionMargin));
+    const __m256 row_margin = _mm256_setr_m128(_mm_set1_ps(first.dy_is_coarse ? 0.0f : kFusedMargin),
+                                               _mm_set1_ps(second.dy_is_coarse ? 0.0f : kFusedMargin));
     if (count < 4) {  // no whole group
         for (int32_t x = 0; x < count; ++x) {
             out_first[x] = BlendPixelExactly(first, x);
@@ -278,8 +275,7 @@ void BlendTwoRowsPrepared(const InterpolationRow& first, const InterpolationRow&
                 const __m256 dx = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(fraction + 4 * p));
                 __m256 margin = terms.margin;
                 if constexpr (kAnyCoarseRow) margin = _mm256_and_ps(margin, _mm256_or_ps(row_margin, MarginOfColumn(dx)));
-                Blend(terms, margin, dx, _mm256_broadcast_ps(reinterpret_cast<const __m128*>(fraction_squared + 4 * p)), dy,
-                      dydy, low[k], high[k]);
+                Blend(terms, margin, dx, dy, dydy, low[k], high[k]);
             }
             const __m256i low8 = PackFourPairs(low), high8 = PackFourPairs(high);
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out_first + x), _mm256_castsi256_si128(high8));
