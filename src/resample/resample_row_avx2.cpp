@@ -162,11 +162,12 @@ inline void Blend(const Terms& t, __m256 margin, __m256 dx, __m256 dy, __m256 dy
 }
 
 // Truncated values lie well inside 16 bits: the signed pack keeps them, the unsigned
-// pack to 8 bits is the clamp to 0..255. Four registers of two pixels become eight
-// pixels, in the order lane 0: v0.low v1.low v2.low v3.low, lane 1: the high halves.
-inline __m256i PackFourPairs(const __m256i v[4]) {
-    return _mm256_packus_epi16(_mm256_packs_epi32(v[0], v[1]), _mm256_packs_epi32(v[2], v[3]));
-}
+// pack to 8 bits is the clamp to 0..255. Four registers v0..v3 of two pixels become
+// eight pixels, in the order lane 0: v0.low v1.low v2.low v3.low, lane 1: the high
+// halves. Each pair is packed to words as soon as it is blended, so that few registers
+// stay live (32-bit code has eight).
+inline void PackPair(const __m256i v[2], __m256i& words) { words = _mm256_packs_epi32(v[0], v[1]); }
+inline __m256i PackWords(const __m256i words[2]) { return _mm256_packus_epi16(words[0], words[1]); }
 
 // Where the two packings disagree, a bit per pixel in the same order.
 inline int Undecided(__m256i low, __m256i high) {
@@ -202,7 +203,7 @@ void BlendRowSingle(const InterpolationRow& row, const float* values) {
         int pending = 0;
         for (int32_t next = stretch; next < stretch_end; next += 8) {
             const int32_t x = next + 8 <= count ? next : count - 8;
-            __m256i low[4], high[4];
+            __m256i low[2], high[2], low_words[2], high_words[2];
             for (int k = 0; k < 4; ++k) {
                 // Pixels k and k + 4 share a register, so that the packs put all eight in order.
                 const std::size_t p = std::size_t(x) + k;
@@ -215,9 +216,13 @@ void BlendRowSingle(const InterpolationRow& row, const float* values) {
                 const __m256 dx = TwoColumns(fraction + 4 * p, fraction + 4 * (p + 4));
                 __m256 margin = terms.margin;
                 if constexpr (kCoarseRow) margin = _mm256_and_ps(margin, MarginOfColumn(dx));
-                Blend(terms, margin, dx, dy, dydy, low[k], high[k]);
+                Blend(terms, margin, dx, dy, dydy, low[k % 2], high[k % 2]);
+                if (k % 2 == 1) {
+                    PackPair(low, low_words[k / 2]);
+                    PackPair(high, high_words[k / 2]);
+                }
             }
-            const __m256i low8 = PackFourPairs(low), high8 = PackFourPairs(high);
+            const __m256i low8 = PackWords(low_words), high8 = PackWords(high_words);
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), high8);
             if (const int undecided = Undecided(low8, high8)) {
                 undecided_x[pending] = x;
@@ -268,16 +273,20 @@ void BlendTwoRowsPrepared(const InterpolationRow& first, const InterpolationRow&
         int pending = 0;
         for (int32_t next = stretch; next < stretch_end; next += 4) {
             const int32_t x = next + 4 <= count ? next : count - 4;
-            __m256i low[4], high[4];
+            __m256i low[2], high[2], low_words[2], high_words[2];
             for (int k = 0; k < 4; ++k) {
                 const std::size_t p = std::size_t(x) + k;
                 const Terms terms = SameCellTwice(values, source_column[p]);
                 const __m256 dx = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(fraction + 4 * p));
                 __m256 margin = terms.margin;
                 if constexpr (kAnyCoarseRow) margin = _mm256_and_ps(margin, _mm256_or_ps(row_margin, MarginOfColumn(dx)));
-                Blend(terms, margin, dx, dy, dydy, low[k], high[k]);
+                Blend(terms, margin, dx, dy, dydy, low[k % 2], high[k % 2]);
+                if (k % 2 == 1) {
+                    PackPair(low, low_words[k / 2]);
+                    PackPair(high, high_words[k / 2]);
+                }
             }
-            const __m256i low8 = PackFourPairs(low), high8 = PackFourPairs(high);
+            const __m256i low8 = PackWords(low_words), high8 = PackWords(high_words);
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out_first + x), _mm256_castsi256_si128(high8));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out_second + x), _mm256_extracti128_si256(high8, 1));
             if (const int undecided = Undecided(low8, high8)) {
