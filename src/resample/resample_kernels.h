@@ -43,10 +43,11 @@ constexpr float kCoarseFractionScale = 64.0f;
 // The fast path blends in single precision,
 //   s_f = ((Z*fl(dx*dy) + X*fl(dx*dx)) + Y*fl(dy*dy)) + a,   each step rounded,
 // and decides a pixel only when r(s_f - m) == r(s_f + m) for a margin m above the
-// error bound. Unfused (the SSE2 level): with |X|, |Y|, a <= 255, |Z| <= 510, 0 <= dx, dy < 1 and u = 2^-24, each
-// of the three products carries two roundings (<= 2u of 510, 255, 255) and the three
-// sums one each (<= u of 765, 1020, 1275), so |s_f - S| <= 5100u(1 + 3u) < 3.1e-4, S the
-// exact value; the double s is within 5e-13 of S. (Subnormals change nothing: their
+// error bound. Unfused (the SSE2 level): with |X|, |Y|, a <= 255, |Z| <= 510,
+// 0 <= dx, dy < 1 and u = 2^-24, each of the three products carries two roundings
+// (<= 2u of 510, 255, 255) and the three sums one each (<= u of 765, 1020, 1275), so
+// |s_f - S| <= 5100u(1 + 3u) < 3.1e-4, S the exact value; the double s is within
+// 5e-13 of S. (Subnormals change nothing: their
 // absolute error is below 2^-149.) A kernel forms lo = fl(s_f - m) and hi = fl(s_f + m);
 // those roundings cost at most 2^-14 (|s_f| < 2048), so with m = 2^-10, lo < s < hi,
 // and when r(lo) == r(hi) monotony gives r(s) == r(lo) == r(hi). Otherwise the pixel
@@ -86,8 +87,9 @@ struct InterpolationRow {
     Pixel* out;
 };
 
-// Result pixel x of the row, blended as the reference does. Out of line, and compiled
-// without any SIMD flag, so that every level shares this one exact blend.
+// Result pixel x of the row, blended as the reference does. Out of line, in a file
+// compiled with no instruction-set flag (nor FMA), so that every level shares this one
+// exact blend.
 Pixel BlendPixelExactly(const InterpolationRow& row, int32_t x);
 
 // The source columns of a point-sampled row in groups of eight result columns, computed
@@ -110,9 +112,9 @@ struct ResampleKernels {
     void (*gather_row)(const Pixel* source_row, const int32_t* columns, int32_t count, Pixel* out);
     // The same over a row's grouped columns: out[x] = source_row[columns.column[x]].
     void (*gather_grouped_row)(const Pixel* source_row, const GatherColumns& columns, int32_t count, Pixel* out);
-    // Converts the cells of source columns first..last of a pair of source rows into
-    // cells, cell_bytes per column, at cells + column * cell_bytes. Null where the level
-    // blends straight from the pixels.
+    // Converts the cells whose left columns are first..last, of a pair of source rows,
+    // into the level's own form: cell_bytes per column, at cells + column * cell_bytes.
+    // Null where the level blends straight from the pixels.
     void (*prepare_cells)(const Pixel* top, const Pixel* bottom, int32_t first, int32_t last, void* cells);
     std::size_t cell_bytes;
     // Blends row.count result pixels: a pure function of the row. Source columns never

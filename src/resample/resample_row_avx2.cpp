@@ -279,7 +279,8 @@ void BlendTwoRowsPrepared(const InterpolationRow& first, const InterpolationRow&
                 const Terms terms = SameCellTwice(values, source_column[p]);
                 const __m256 dx = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(fraction + 4 * p));
                 __m256 margin = terms.margin;
-                if constexpr (kAnyCoarseRow) margin = _mm256_and_ps(margin, _mm256_or_ps(row_margin, MarginOfColumn(dx)));
+                if constexpr (kAnyCoarseRow)
+                    margin = _mm256_and_ps(margin, _mm256_or_ps(row_margin, MarginOfColumn(dx)));
                 Blend(terms, margin, dx, dy, dydy, low[k % 2], high[k % 2]);
                 if (k % 2 == 1) {
                     PackPair(low, low_words[k / 2]);

@@ -133,7 +133,8 @@ void BlendRowSingle(const InterpolationRow& row, const float* values) {
             // Truncated values lie well inside 16 bits: the signed pack keeps them, the
             // unsigned pack to 8 bits is the clamp to 0..255.
             const __m128i low4 = _mm_packus_epi16(_mm_packs_epi32(low[0], low[1]), _mm_packs_epi32(low[2], low[3]));
-            const __m128i high4 = _mm_packus_epi16(_mm_packs_epi32(high[0], high[1]), _mm_packs_epi32(high[2], high[3]));
+            const __m128i high4 =
+                _mm_packus_epi16(_mm_packs_epi32(high[0], high[1]), _mm_packs_epi32(high[2], high[3]));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), high4);
             if (const int undecided = ~_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(low4, high4))) & 0xF) {
                 undecided_x[pending] = x;
