@@ -108,12 +108,14 @@ void PrepareCellsAvx2(const Pixel* top, const Pixel* bottom, int32_t first, int3
     int32_t j = first;
     for (; j + 1 <= last; j += 2) {  // two columns per register
         const Terms t = DirectTerms(top, bottom, j, j + 1);
+        // The two cells lie side by side, A X Y Z M of column j, then of column j + 1:
+        // five whole-register stores, each of two halves put together.
         float* column = values + std::size_t(j) * kFloatsPerColumn;
-        const __m256 parts[5] = {t.a, t.X, t.Y, t.Z, t.margin};
-        for (int k = 0; k < 5; ++k) {
-            _mm_storeu_ps(column + 4 * k, _mm256_castps256_ps128(parts[k]));
-            _mm_storeu_ps(column + kFloatsPerColumn + 4 * k, _mm256_extractf128_ps(parts[k], 1));
-        }
+        _mm256_storeu_ps(column, _mm256_permute2f128_ps(t.a, t.X, 0x20));
+        _mm256_storeu_ps(column + 8, _mm256_permute2f128_ps(t.Y, t.Z, 0x20));
+        _mm256_storeu_ps(column + 16, _mm256_permute2f128_ps(t.margin, t.a, 0x30));
+        _mm256_storeu_ps(column + 24, _mm256_permute2f128_ps(t.X, t.Y, 0x31));
+        _mm256_storeu_ps(column + 32, _mm256_permute2f128_ps(t.Z, t.margin, 0x31));
     }
     if (j <= last) {
         const Terms t = DirectTerms(top, bottom, j, j);
