@@ -1,9 +1,9 @@
 // AVX2 row kernels.
 //
 // The blend runs in single precision with fused multiply-adds, two pixels (eight bytes)
-// per register, and leaves
-// the few pixels where single precision cannot decide the result to BlendPixelExactly
-// (why that is exact: the determinism contract in resample_kernels.h).
+// per register, and leaves the few pixels where single precision cannot decide the
+// result to BlendPixelExactly (why that is exact, and why the margin here is 2^-12:
+// the determinism contract in resample_kernels.h).
 //
 // When enlarging, the operation has each source column's cell (A = top bytes, X, Y, Z
 // and the margin, four floats each) prepared once per pair of source rows, and two
