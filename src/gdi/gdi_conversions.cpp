@@ -54,8 +54,11 @@ BitmapInfo TopDownHeader(int32_t width, int32_t height) {
 namespace {
 
 Image* ImageFromBitmap(Bitmap bitmap) {
-    // Only a whole BITMAP is trusted: GDI answers 0 for null, deleted and invalid
-    // handles and a shorter count for other objects (12 for a brush).
+    // The object's type first, before anything is obtained: GetObjectA's count alone
+    // does not prove a bitmap, since a font and an extended pen without style entries
+    // fill a whole BITMAP too, and their fields would be read as a size.
+    if (gdi::GetObjectType(bitmap) != kObjBitmap) return nullptr;
+    // Only a whole BITMAP is trusted: GDI answers 0 for a handle that went stale since.
     BitmapRecord record;
     if (gdi::GetObjectA(bitmap, sizeof record, &record) != int{sizeof record}) return nullptr;
     const int32_t width = record.bmWidth;

@@ -1,6 +1,7 @@
-// The platform layer under the bitmap conversions: the seven GDI operations they use,
+// The platform layer under the bitmap conversions: the eight GDI operations they use,
 // plus DeleteObject to give back a bitmap that failed to fill. On Windows this is
-// GDI32 itself; natively a software stand-in takes its place (gdi_standin.h).
+// GDI32 itself. Natively the library carries no GDI code: the tests link a software
+// stand-in in its place (tests/support/gdi_standin/).
 #pragma once
 
 #include <cstdint>
@@ -76,8 +77,10 @@ static_assert(sizeof(BitmapInfo) == 44, "a header and one colour entry");
 
 constexpr uint32_t kBiRgb = 0;          // uncompressed
 constexpr uint32_t kDibRgbColors = 0;   // colour table holds RGB values
+constexpr uint32_t kObjBitmap = 7;      // GetObjectType's answer for a bitmap
 
 // Same arguments, in the same order, and same results as the GDI32 functions.
+uint32_t GetObjectType(Bitmap handle);
 int GetObjectA(Bitmap bitmap, int size, void* buffer);
 DeviceContext CreateDCA(const char* driver, const char* device, const char* port,
                         const void* mode);

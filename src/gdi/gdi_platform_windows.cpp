@@ -3,7 +3,10 @@
 
 namespace quorvel::gdi {
 
-static_assert(kBiRgb == BI_RGB && kDibRgbColors == DIB_RGB_COLORS, "GDI's own constants");
+static_assert(kBiRgb == BI_RGB && kDibRgbColors == DIB_RGB_COLORS && kObjBitmap == OBJ_BITMAP,
+              "GDI's own constants");
+
+uint32_t GetObjectType(Bitmap handle) { return ::GetObjectType(handle); }
 
 int GetObjectA(Bitmap bitmap, int size, void* buffer) { return ::GetObjectA(bitmap, size, buffer); }
 

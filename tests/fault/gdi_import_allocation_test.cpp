@@ -6,7 +6,7 @@
 
 #include "fail_each_allocation.h"
 #include "gdi/gdi_conversions.h"
-#include "gdi/gdi_standin.h"
+#include "gdi_standin/gdi_standin.h"
 
 using namespace quorvel_test;
 namespace gdi = quorvel::gdi;

@@ -1,10 +1,10 @@
 // The three bitmap conversions over the GDI stand-in, with random sizes and any of its
-// seven operations failing: a failure shows only as null (or "bad allocation" for a
-// bitmap whose size breaks the size rule), no device context stays open, no GDI object
-// leaks, and whatever succeeds carries the pixels unchanged, top row first.
+// operations failing: a failure shows only as null (or "bad allocation" for a bitmap
+// whose size breaks the size rule), no device context stays open, no GDI object leaks,
+// and whatever succeeds carries the pixels unchanged, top row first.
 #include "fuzz_support.h"
 #include "gdi/gdi_conversions.h"
-#include "gdi/gdi_standin.h"
+#include "gdi_standin/gdi_standin.h"
 
 using namespace quorvel_fuzz;
 namespace gdi = quorvel::gdi;

@@ -3,6 +3,7 @@
 // write one word past either end of a row or an array faults here.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <tuple>
@@ -10,7 +11,7 @@
 
 #include "gdi/gdi_conversions.h"
 #include "guarded_allocator.h"
-#include "kernel_levels.h"
+#include "kernel_level_harness.h"
 #include "test_support.h"
 
 using namespace quorvel_test;
@@ -50,9 +51,15 @@ ImagePtr GuardedImage(SweepSize size, uint32_t seed) {
 class GuardPageSweep : public testing::TestWithParam<std::tuple<GuardSide, KernelLevel>> {
 protected:
     void SetUp() override {
-        if (!KernelLevelAvailable(level())) GTEST_SKIP() << "this machine has no " << quorvel::KernelLevelName(level());
+        // Which levels exist comes from detection; forcing must then reach the level, or the
+        // sweep would pass on a lower level's kernels.
+        const std::vector<KernelLevel> levels = KernelLevelsOfThisCpu();
+        if (std::find(levels.begin(), levels.end(), level()) == levels.end())
+            GTEST_SKIP() << "this machine has no " << quorvel::KernelLevelName(level());
         SetGuardSide(std::get<0>(GetParam()));
         forced_ = std::make_unique<ForcedKernelLevel>(level());
+        ASSERT_EQ(quorvel::BestKernelLevel(), level()) << "kernel level " << quorvel::KernelLevelName(level())
+                                                        << " is supported but was not reached";
     }
     void TearDown() override {
         forced_.reset();

@@ -8,11 +8,13 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <iterator>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "gdi/gdi_conversions.h"
-#include "gdi/gdi_standin.h"
+#include "gdi_standin/gdi_standin.h"
 #include "test_support.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -187,7 +189,7 @@ bool Convert(Conversion conversion, Bitmap bitmap, const Image* image) {
     return false;
 }
 
-// Every conversion with each of the seven operations failing in turn: only a failure
+// Every conversion with each operation failing in turn: only a failure
 // the conversion depends on gives null, every device context opened is deleted (or
 // its deletion tried, when DeleteDC is what fails), and nothing leaks.
 TEST_F(GdiStandIn, AnyFailingOperationLeavesNothingBehind) {
@@ -196,7 +198,8 @@ TEST_F(GdiStandIn, AnyFailingOperationLeavesNothingBehind) {
         std::vector<Operation> fatal;  // operations whose failure must give null
     };
     const Case cases[] = {
-        {Conversion::kFromBitmap, {Operation::kGetObjectA, Operation::kCreateDCA, Operation::kGetDIBits}},
+        {Conversion::kFromBitmap,
+         {Operation::kGetObjectType, Operation::kGetObjectA, Operation::kCreateDCA, Operation::kGetDIBits}},
         {Conversion::kDirect, {Operation::kCreateBitmap}},
         {Conversion::kDisplay,
          {Operation::kCreateDCA, Operation::kCreateCompatibleBitmap, Operation::kSetDIBits}},
@@ -266,18 +269,89 @@ TEST_F(GdiStandIn, BitmapsWithoutPixelsGiveImagesOfTheirSize) {
     }
 }
 
-TEST_F(GdiStandIn, HandlesThatAreNotBitmapsGiveNullWithoutADeviceContext) {
-    BitmapPtr brush(standin::CreateBrush());
+// GDI's object types, as GetObjectType reports them.
+constexpr uint32_t kObjPen = 1, kObjBrush = 2, kObjMetaDc = 4, kObjPalette = 5, kObjFont = 6,
+                   kObjRegion = 8, kObjMetafile = 9, kObjMemDc = 10, kObjExtPen = 11,
+                   kObjEnhMetaDc = 12, kObjEnhMetafile = 13;
+constexpr int32_t kGeometricSolidPen = 0x10000, kGeometricUserStylePen = 0x10007;
+constexpr int32_t kSolidBrush = 0, kHatchedBrush = 2, kPatternBrush = 3;
+
+// Every kind of GDI object that is not a bitmap, described as 32-bit GDI describes
+// it. A font (a LOGFONTA, cut to the buffer) and an extended pen without style entries
+// (an EXTLOGPEN header, exactly 24 bytes) fill a whole BITMAP: read as one, the width
+// is the font's width or the pen's, the height the font's escapement or the pen's
+// brush style, so a check of GetObjectA's count alone takes them for bitmaps.
+struct OtherObject {
+    const char* name;
+    uint32_t type;
+    std::vector<int32_t> fields;  // the leading 32-bit fields; the rest of size is 0
+    int size;
+    standin::ShortBuffer short_buffer;
+};
+const OtherObject kOtherObjects[] = {
+    {"system font", kObjFont, {16, 7, 0, 0, 700}, 60, standin::ShortBuffer::kCut},
+    {"font 12 high", kObjFont, {12, 0, 0, 0, 400}, 60, standin::ShortBuffer::kCut},
+    {"font 40000 wide, escapement 40000", kObjFont, {12, 40000, 40000, 0, 400}, 60, standin::ShortBuffer::kCut},
+    {"extended pen 5 wide", kObjExtPen, {kGeometricSolidPen, 5, kSolidBrush, 0, 0, 0}, 24,
+     standin::ShortBuffer::kRefused},
+    {"extended pen 2000000000 wide", kObjExtPen, {kGeometricSolidPen, 2000000000, kSolidBrush, 0, 0, 0}, 24,
+     standin::ShortBuffer::kRefused},
+    {"extended pen 600000000 wide, hatched", kObjExtPen, {kGeometricSolidPen, 600000000, kHatchedBrush, 0, 1, 0},
+     24, standin::ShortBuffer::kRefused},
+    {"extended pen with two style entries", kObjExtPen, {kGeometricUserStylePen, 5, kSolidBrush, 0, 0, 2, 3, 1},
+     32, standin::ShortBuffer::kRefused},
+    {"pen", kObjPen, {0, 1, 0, 0}, 16, standin::ShortBuffer::kRefused},
+    {"solid brush", kObjBrush, {kSolidBrush, 0x030201, 0}, 12, standin::ShortBuffer::kCut},
+    {"pattern brush", kObjBrush, {kPatternBrush, 0, 0x10040}, 12, standin::ShortBuffer::kCut},
+    {"palette of 20 colours", kObjPalette, {20}, 2, standin::ShortBuffer::kCut},
+    {"region", kObjRegion, {}, 0, standin::ShortBuffer::kCut},
+    {"memory DC", kObjMemDc, {}, 0, standin::ShortBuffer::kCut},
+    {"metafile DC", kObjMetaDc, {}, 0, standin::ShortBuffer::kCut},
+    {"metafile", kObjMetafile, {}, 0, standin::ShortBuffer::kCut},
+    {"enhanced metafile DC", kObjEnhMetaDc, {}, 0, standin::ShortBuffer::kCut},
+    {"enhanced metafile", kObjEnhMetafile, {}, 0, standin::ShortBuffer::kCut},
+};
+
+Bitmap MakeOtherObject(const OtherObject& object) {
+    std::vector<unsigned char> bytes(size_t(object.size));
+    // memcpy may not be given the null pointer of an empty vector, even for no bytes.
+    if (!bytes.empty()) std::memcpy(bytes.data(), object.fields.data(), std::min(bytes.size(), object.fields.size() * 4));
+    return standin::CreateOtherObject(object.type, bytes.data(), object.size, object.short_buffer);
+}
+
+// Each handle that is not a bitmap gives null with nothing obtained: no record, no
+// device context, and no description read before the type was known.
+TEST_F(GdiStandIn, HandlesThatAreNotBitmapsGiveNullHavingObtainedNothing) {
+    struct Handle {
+        std::string name;
+        Bitmap handle;
+    };
+    std::vector<Handle> handles;
+    for (const OtherObject& object : kOtherObjects) handles.push_back({object.name, MakeOtherObject(object)});
+    DeviceContext display = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
+    handles.push_back({"display DC", reinterpret_cast<Bitmap>(display)});
     Bitmap deleted = CreateBitmap(2, 2, 1, 32, nullptr);
     DeleteObject(deleted);
-    for (Bitmap handle : {brush.get(), deleted, Bitmap{nullptr}}) {
-        standin::Reset();
+    handles.push_back({"deleted bitmap", deleted});
+    handles.push_back({"null", nullptr});
+    for (uintptr_t value : {uintptr_t{0x1234}, uintptr_t{0xDEADBEEF}, UINTPTR_MAX})
+        handles.push_back({"the value " + std::to_string(value), reinterpret_cast<Bitmap>(value)});
+
+    for (const Handle& h : handles) {
+        SCOPED_TRACE(h.name);
+        const standin::Record before = standin::Recorded();
         const size_t heap = HeapBytes();
-        EXPECT_EQ(Quorvel_CreateFromHBITMAP(handle), nullptr);
+        EXPECT_EQ(ImagePtr(Quorvel_CreateFromHBITMAP(h.handle)), nullptr);
         EXPECT_EQ(HeapBytes(), heap);
-        EXPECT_EQ(standin::Recorded().calls[int(Operation::kGetObjectA)], 1);
-        EXPECT_EQ(standin::Recorded().dcs_created, 0);
+        const standin::Record after = standin::Recorded();
+        EXPECT_EQ(after.live_objects, before.live_objects);
+        EXPECT_EQ(after.dcs_created, before.dcs_created);
+        EXPECT_EQ(after.calls[int(Operation::kGetObjectType)], before.calls[int(Operation::kGetObjectType)] + 1);
+        EXPECT_EQ(after.calls[int(Operation::kGetObjectA)], before.calls[int(Operation::kGetObjectA)])
+            << "described before its type was known";
     }
+    DeleteDC(display);
+    for (size_t i = 0; i < std::size(kOtherObjects); ++i) DeleteObject(handles[i].handle);
 }
 
 TEST_F(GdiStandIn, NullImagesCallNoGdi) {

@@ -14,7 +14,7 @@ void DeleteBitmap(HBITMAP bitmap) { DeleteObject(bitmap); }
 long GdiObjectsHeld() { return quorvel_test::WineGdiObjectCount(); }
 #else
 #include "gdi/gdi_conversions.h"
-#include "gdi/gdi_standin.h"
+#include "gdi_standin/gdi_standin.h"
 using BitmapHandle = quorvel::gdi::Bitmap;
 void DeleteBitmap(BitmapHandle bitmap) { quorvel::gdi::DeleteObject(bitmap); }
 long GdiObjectsHeld() {

@@ -1,7 +1,8 @@
 // Natively, a software stand-in for the GDI operations of gdi_platform.h, so that the
 // conversions run under the native tests and sanitizers. Bitmaps are kept in memory
 // as 32-bit pixels, device contexts are counted, and tests can make any operation
-// fail or transfer fewer rows. Native builds only; never exported.
+// fail or transfer fewer rows. Native test builds only: the shipped library has no GDI
+// code natively.
 #pragma once
 #if !defined(_WIN32)
 
@@ -20,8 +21,9 @@ enum class Operation {
     kSetDIBits,
     kCreateBitmap,
     kCreateCompatibleBitmap,
+    kGetObjectType,
 };
-constexpr int kOperationCount = 7;
+constexpr int kOperationCount = 8;
 const char* OperationName(Operation operation);
 
 // What the stand-in saw since the last Reset.
@@ -48,8 +50,8 @@ struct Record {
 void Reset();
 Record Recorded();
 
-// From now until Reset, every call of operation fails as GDI's would: GetObjectA
-// answers 0, CreateDCA and the bitmap makers null, GetDIBits and SetDIBits 0 rows,
+// From now until Reset, every call of operation fails as GDI's would: GetObjectType
+// and GetObjectA answer 0, CreateDCA and the bitmap makers null, GetDIBits and SetDIBits 0 rows,
 // DeleteDC FALSE (and the context stays open).
 void Fail(Operation operation);
 
@@ -57,10 +59,17 @@ void Fail(Operation operation);
 // how many they transferred.
 void LimitTransferRows(int rows);
 
-// Objects for the cases real GDI gives: a brush (GetObjectA writes 12 bytes of it and
-// answers 12) and a bitmap that claims any size but holds no pixels (for sizes no
-// memory could hold; GetDIBits transfers nothing from it). Delete with DeleteObject.
-Bitmap CreateBrush();
+// What GetObjectA does with a buffer shorter than an object's description: GDI cuts
+// fonts, brushes and palettes to the buffer (a 60-byte font fills 24 bytes and answers
+// 24) and answers 0 for pens.
+enum class ShortBuffer { kCut, kRefused };
+
+// Objects for the cases real GDI gives: an object of another type (a font, a pen, a
+// region...) that GetObjectType reports as type and whose size bytes of description
+// GetObjectA copies as short_buffer says; and a bitmap that claims any size but holds
+// no pixels (for sizes no memory could hold; GetDIBits transfers nothing from it).
+// Delete with DeleteObject.
+Bitmap CreateOtherObject(uint32_t type, const void* description, int size, ShortBuffer short_buffer);
 Bitmap CreateBitmapWithoutPixels(int32_t width, int32_t height);
 
 }  // namespace quorvel::gdi::standin

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "gdi/gdi_platform.h"
-#include "gdi/gdi_standin.h"
+#include "gdi_standin/gdi_standin.h"
 #include "quorvel.h"
 
 namespace quorvel::gdi {
@@ -22,12 +22,16 @@ using standin::Operation;
 // More pixels than this and the bitmap makers answer null, as GDI does for huge sizes.
 constexpr int64_t kLargestBitmap = int64_t{1} << 26;
 
+constexpr uint32_t kObjDc = 3;  // GetObjectType's answer for a device context
+
 struct Object {
-    bool is_brush;
+    uint32_t type;  // as GetObjectType reports it
     int32_t width;
     int32_t height;
     bool has_pixels;
     std::vector<Pixel> pixels;  // top row first
+    std::vector<unsigned char> description;  // what GetObjectA copies, for other types
+    standin::ShortBuffer short_buffer;
 };
 
 struct State {
@@ -64,7 +68,7 @@ uintptr_t Key(Handle handle) {
 
 Object* FindBitmap(State& state, Bitmap bitmap) {
     const auto found = state.objects.find(Key(bitmap));
-    if (found == state.objects.end() || found->second.is_brush) return nullptr;
+    if (found == state.objects.end() || found->second.type != kObjBitmap) return nullptr;
     return &found->second;
 }
 
@@ -85,8 +89,8 @@ Bitmap AddBitmap(State& state, int width, int height) {
     const int64_t h = std::max<int64_t>(std::llabs(height), 1);
     if (w * h > kLargestBitmap) return nullptr;
     try {
-        Object object{false, static_cast<int32_t>(w), static_cast<int32_t>(h), true,
-                      std::vector<Pixel>(static_cast<size_t>(w * h))};
+        Object object{kObjBitmap, static_cast<int32_t>(w), static_cast<int32_t>(h), true,
+                      std::vector<Pixel>(static_cast<size_t>(w * h)), {}, {}};
         return AddObject(state, std::move(object));
     } catch (const std::bad_alloc&) {
         return nullptr;
@@ -130,6 +134,15 @@ size_t BitmapRow(const Object& object, const BitmapInfo& info, int64_t scan) {
 
 }  // namespace
 
+uint32_t GetObjectType(Bitmap handle) {
+    State& state = TheState();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    if (Enter(state, Operation::kGetObjectType)) return 0;
+    if (state.dcs.count(Key(handle)) == 1) return kObjDc;
+    const auto found = state.objects.find(Key(handle));
+    return found == state.objects.end() ? 0 : found->second.type;
+}
+
 int GetObjectA(Bitmap bitmap, int size, void* buffer) {
     State& state = TheState();
     std::lock_guard<std::mutex> lock(state.mutex);
@@ -138,12 +151,14 @@ int GetObjectA(Bitmap bitmap, int size, void* buffer) {
     const auto found = state.objects.find(Key(bitmap));
     if (found == state.objects.end()) return 0;
     const Object& object = found->second;
-    if (object.is_brush) {
-        const uint32_t solid_black_brush[3] = {0, 0, 0};  // style, colour, hatch
-        if (buffer == nullptr) return sizeof solid_black_brush;
-        if (size < int{sizeof solid_black_brush}) return 0;
-        std::memcpy(buffer, solid_black_brush, sizeof solid_black_brush);
-        return sizeof solid_black_brush;
+    if (object.type != kObjBitmap) {
+        const int whole = static_cast<int>(object.description.size());
+        if (buffer == nullptr) return whole;
+        if (size < whole && object.short_buffer == standin::ShortBuffer::kRefused) return 0;
+        const int count = std::min(size, whole);
+        if (count <= 0) return 0;
+        std::memcpy(buffer, object.description.data(), static_cast<size_t>(count));
+        return count;
     }
     const auto row_bytes = static_cast<int32_t>(static_cast<uint32_t>(object.width) * 4u);
     const BitmapRecord description{0, object.width, object.height, row_bytes, 1, 32, 0};
@@ -261,7 +276,7 @@ namespace standin {
 const char* OperationName(Operation operation) {
     static const char* const names[kOperationCount] = {
         "GetObjectA", "CreateDCA", "DeleteDC", "GetDIBits",
-        "SetDIBits", "CreateBitmap", "CreateCompatibleBitmap"};
+        "SetDIBits", "CreateBitmap", "CreateCompatibleBitmap", "GetObjectType"};
     return names[static_cast<int>(operation)];
 }
 
@@ -295,16 +310,17 @@ void LimitTransferRows(int rows) {
     state.row_limit = rows;
 }
 
-Bitmap CreateBrush() {
+Bitmap CreateOtherObject(uint32_t type, const void* description, int size, ShortBuffer short_buffer) {
     State& state = TheState();
     std::lock_guard<std::mutex> lock(state.mutex);
-    return AddObject(state, Object{true, 0, 0, false, {}});
+    const auto* bytes = static_cast<const unsigned char*>(description);
+    return AddObject(state, Object{type, 0, 0, false, {}, {bytes, bytes + size}, short_buffer});
 }
 
 Bitmap CreateBitmapWithoutPixels(int32_t width, int32_t height) {
     State& state = TheState();
     std::lock_guard<std::mutex> lock(state.mutex);
-    return AddObject(state, Object{false, width, height, false, {}});
+    return AddObject(state, Object{kObjBitmap, width, height, false, {}, {}, {}});
 }
 
 }  // namespace standin
