@@ -26,7 +26,10 @@ unsigned Detect() {
     const bool avx = (ecx & bit_AVX) != 0;
     // AVX registers are usable only when the OS saves both XMM and YMM state.
     if (osxsave && avx && (ReadXcr0() & 0x6) == 0x6 && (features & kCpuSse2)) {
-        if (__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) && (ebx & bit_AVX2)) {
+        // The AVX2 kernels fuse multiply and add as well (every processor with AVX2
+        // that we know of has FMA; one without it runs the SSE2 kernels).
+        const bool fma = (ecx & bit_FMA) != 0;
+        if (fma && __get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) && (ebx & bit_AVX2)) {
             features |= kCpuAvx2;
         }
     }

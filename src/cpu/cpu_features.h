@@ -6,7 +6,7 @@ namespace quorvel {
 
 enum CpuFeature : unsigned {
     kCpuSse2 = 1u << 0,
-    kCpuAvx2 = 1u << 1,
+    kCpuAvx2 = 1u << 1,  // AVX2 together with FMA
 };
 
 // Detected features (with the operating system's consent for AVX state), less any

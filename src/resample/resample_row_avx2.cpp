@@ -1,16 +1,12 @@
 // AVX2 row kernels.
 //
-// The blend runs in single precision, two pixels (eight bytes) per register, and falls
-// back to exact double arithmetic for the few pixels where single precision cannot
-// decide the result (why that is exact: see kSinglePrecisionMargin).
+// The blend runs in single precision with fused multiply-adds, two pixels (eight bytes)
+// per register, and leaves the few pixels where single precision cannot decide the
+// result to BlendPixelExactly (why that is exact, and why the margin here is 2^-12:
+// the determinism contract in resample_kernels.h).
 //
-// The exact double blend rewrites the reference's products exactly: (X*dx)*dx ==
-// X*(dx*dx), (Y*dy)*dy == Y*(dy*dy) and (Z*dx)*dy == Z*(dx*dy), since X*dx, Y*dy, Z*dx,
-// dx*dx, dy*dy and dx*dy are exact in double precision, so both sides round the same
-// real number once. The additions keep the reference's order.
-//
-// When enlarging, each source column's cell (A = top bytes, X, Y, Z and the margin, four
-// floats each) is converted once per pair of source rows into the work space, and two
+// When enlarging, the operation has each source column's cell (A = top bytes, X, Y, Z
+// and the margin, four floats each) prepared once per pair of source rows, and two
 // result rows between the same source rows are blended together, one result column per
 // register (one row in each half), so that each cell is loaded once for both.
 #include <immintrin.h>
@@ -67,35 +63,16 @@ void GatherGroupedRowAvx2(const Pixel* source_row, const GatherColumns& columns,
     for (; x < count; ++x) out[x] = source_row[column[x]];
 }
 
-inline __m128i BytesOf(const Pixel* p) { return _mm_cvtepu8_epi32(_mm_cvtsi32_si128(static_cast<int>(*p))); }
-
-// Result pixel x of the row in exact double arithmetic.
-inline Pixel ExactPixel(const InterpolationRow& row, int32_t x) {
-    const int32_t ix = row.columns.source_column[x];
-    const __m128i a = BytesOf(row.top + ix), b = BytesOf(row.top + ix + 1);
-    const __m128i c = BytesOf(row.bottom + ix), d = BytesOf(row.bottom + ix + 1);
-    const __m128i X = _mm_sub_epi32(b, a), Y = _mm_sub_epi32(c, a);
-    const __m128i Z = _mm_sub_epi32(_mm_sub_epi32(d, c), X);  // d - c - b + a
-    const __m256d dxdy = _mm256_mul_pd(_mm256_broadcast_sd(row.columns.fraction + x), _mm256_set1_pd(row.dy));
-    __m256d s = _mm256_mul_pd(_mm256_cvtepi32_pd(Z), dxdy);
-    const double dx = row.columns.fraction[x];
-    s = _mm256_add_pd(s, _mm256_mul_pd(_mm256_cvtepi32_pd(X), _mm256_set1_pd(dx * dx)));  // exact
-    s = _mm256_add_pd(s, _mm256_mul_pd(_mm256_cvtepi32_pd(Y), _mm256_set1_pd(row.dy_squared)));
-    s = _mm256_add_pd(s, _mm256_cvtepi32_pd(a));
-    const __m128i p = _mm_packs_epi32(_mm256_cvttpd_epi32(s), _mm_setzero_si128());
-    return static_cast<Pixel>(_mm_cvtsi128_si32(_mm_packus_epi16(p, p)));
-}
-
 // The blend's inputs for two result pixels, one per half of each register: the bytes
 // a, the differences X, Y, Z, and the margin (0 in the lanes of a flat byte).
 struct Terms {
     __m256 a, X, Y, Z, margin;
 };
 
-// kSinglePrecisionMargin where X, Y or Z is nonzero, 0 where all three are.
+// kFusedMargin where X, Y or Z is nonzero, 0 where all three are.
 inline __m256 MarginOf(__m256i X, __m256i Y, __m256i Z) {
     const __m256i flat = _mm256_cmpeq_epi32(_mm256_or_si256(_mm256_or_si256(X, Y), Z), _mm256_setzero_si256());
-    return _mm256_andnot_ps(_mm256_castsi256_ps(flat), _mm256_set1_ps(kSinglePrecisionMargin));
+    return _mm256_andnot_ps(_mm256_castsi256_ps(flat), _mm256_set1_ps(kFusedMargin));
 }
 
 // The left and right neighbours in one source row: those of the first result pixel in
@@ -126,16 +103,19 @@ inline Terms DirectTerms(const Pixel* top, const Pixel* bottom, int32_t first, i
 // column it is.
 constexpr int32_t kFloatsPerColumn = 20;
 
-void PrepareColumns(const Pixel* top, const Pixel* bottom, int32_t first, int32_t last, float* values) {
+void PrepareCellsAvx2(const Pixel* top, const Pixel* bottom, int32_t first, int32_t last, void* cells) {
+    float* const values = static_cast<float*>(cells);
     int32_t j = first;
     for (; j + 1 <= last; j += 2) {  // two columns per register
         const Terms t = DirectTerms(top, bottom, j, j + 1);
+        // The two cells lie side by side, A X Y Z M of column j, then of column j + 1:
+        // five whole-register stores, each of two halves put together.
         float* column = values + std::size_t(j) * kFloatsPerColumn;
-        const __m256 parts[5] = {t.a, t.X, t.Y, t.Z, t.margin};
-        for (int k = 0; k < 5; ++k) {
-            _mm_storeu_ps(column + 4 * k, _mm256_castps256_ps128(parts[k]));
-            _mm_storeu_ps(column + kFloatsPerColumn + 4 * k, _mm256_extractf128_ps(parts[k], 1));
-        }
+        _mm256_storeu_ps(column, _mm256_permute2f128_ps(t.a, t.X, 0x20));
+        _mm256_storeu_ps(column + 8, _mm256_permute2f128_ps(t.Y, t.Z, 0x20));
+        _mm256_storeu_ps(column + 16, _mm256_permute2f128_ps(t.margin, t.a, 0x30));
+        _mm256_storeu_ps(column + 24, _mm256_permute2f128_ps(t.X, t.Y, 0x31));
+        _mm256_storeu_ps(column + 32, _mm256_permute2f128_ps(t.Z, t.margin, 0x31));
     }
     if (j <= last) {
         const Terms t = DirectTerms(top, bottom, j, j);
@@ -166,35 +146,38 @@ inline Terms SameCellTwice(const float* values, int32_t column) {
             _mm256_broadcast_ps(reinterpret_cast<const __m128*>(p + 16))};
 }
 
-// 0 where dx is coarse, kSinglePrecisionMargin elsewhere (dx * 64 is exact).
+// 0 where dx is coarse, kFusedMargin elsewhere (dx * 64 is exact).
 inline __m256 MarginOfColumn(__m256 dx) {
     const __m256 scaled = _mm256_mul_ps(dx, _mm256_set1_ps(kCoarseFractionScale));
     const __m256 whole = _mm256_round_ps(scaled, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
-    return _mm256_andnot_ps(_mm256_cmp_ps(scaled, whole, _CMP_EQ_OQ), _mm256_set1_ps(kSinglePrecisionMargin));
+    return _mm256_andnot_ps(_mm256_cmp_ps(scaled, whole, _CMP_EQ_OQ), _mm256_set1_ps(kFusedMargin));
 }
 
-// The truncated blend at s_f - margin (low) and s_f + margin (high).
-inline void Blend(const Terms& t, __m256 margin, __m256 dx, __m256 dxdx, __m256 dy, __m256 dydy, __m256i& low,
-                  __m256i& high) {
-    const __m256 tz = _mm256_mul_ps(t.Z, _mm256_mul_ps(dx, dy));
-    const __m256 tx = _mm256_mul_ps(t.X, dxdx);
-    const __m256 ty = _mm256_mul_ps(t.Y, dydy);
-    const __m256 s = _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(tz, tx), ty), t.a);
+// The truncated fused blend at s_f - margin (low) and s_f + margin (high); dx * dx is
+// formed here, the same float as fl(dx * dx) in the column table.
+inline void Blend(const Terms& t, __m256 margin, __m256 dx, __m256 dy, __m256 dydy, __m256i& low, __m256i& high) {
+    __m256 s = _mm256_fmadd_ps(t.Y, dydy, t.a);
+    s = _mm256_fmadd_ps(t.X, _mm256_mul_ps(dx, dx), s);
+    s = _mm256_fmadd_ps(t.Z, _mm256_mul_ps(dx, dy), s);
     low = _mm256_cvttps_epi32(_mm256_sub_ps(s, margin));
     high = _mm256_cvttps_epi32(_mm256_add_ps(s, margin));
 }
 
 // Truncated values lie well inside 16 bits: the signed pack keeps them, the unsigned
-// pack to 8 bits is the clamp to 0..255. Four registers of two pixels become eight
-// pixels, in the order lane 0: v0.low v1.low v2.low v3.low, lane 1: the high halves.
-inline __m256i PackFourPairs(const __m256i v[4]) {
-    return _mm256_packus_epi16(_mm256_packs_epi32(v[0], v[1]), _mm256_packs_epi32(v[2], v[3]));
-}
+// pack to 8 bits is the clamp to 0..255. Four registers v0..v3 of two pixels become
+// eight pixels, in the order lane 0: v0.low v1.low v2.low v3.low, lane 1: the high
+// halves. Each pair is packed to words as soon as it is blended, so that few registers
+// stay live (32-bit code has eight).
+inline void PackPair(const __m256i v[2], __m256i& words) { words = _mm256_packs_epi32(v[0], v[1]); }
+inline __m256i PackWords(const __m256i words[2]) { return _mm256_packus_epi16(words[0], words[1]); }
 
 // Where the two packings disagree, a bit per pixel in the same order.
 inline int Undecided(__m256i low, __m256i high) {
     return ~_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(low, high))) & 0xFF;
 }
+
+// Result pixels per stretch of the row between the exact blends of its undecided ones.
+constexpr int32_t kStretch = 256;
 
 template <bool kPrepared, bool kCoarseRow>
 void BlendRowSingle(const InterpolationRow& row, const float* values) {
@@ -204,35 +187,57 @@ void BlendRowSingle(const InterpolationRow& row, const float* values) {
     const int32_t count = row.count;
     const int32_t* source_column = row.columns.source_column;
     const float* fraction = row.columns.fraction_x4;
-    const float* fraction_squared = row.columns.fraction_squared_x4;
     const __m256 dy = _mm256_set1_ps(static_cast<float>(row.dy));  // exact: dy is a float
     const __m256 dydy = _mm256_set1_ps(static_cast<float>(row.dy_squared));
-    const __m256i in_order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
-    int32_t x = 0;
-    for (; x + 8 <= count; x += 8) {
-        __m256i low[4], high[4];
-        for (int k = 0; k < 4; ++k) {
-            const std::size_t p = std::size_t(x) + 2 * k;
-            Terms terms;
-            if constexpr (kPrepared) {
-                terms = PreparedTerms(values, source_column[p], source_column[p + 1]);
-            } else {
-                terms = DirectTerms(top, bottom, source_column[p], source_column[p + 1]);
+    if (count < 8) {  // no whole group
+        for (int32_t x = 0; x < count; ++x) out[x] = BlendPixelExactly(row, x);
+        return;
+    }
+    // The last group ends at the row's end, over pixels already blended: it writes the
+    // same words to them again, and no pixel goes to the exact blend for want of a group.
+    // The pixels left undecided are blended exactly after each stretch of groups, so
+    // that no call sits in the vector loop (around one the compiler would keep the
+    // loop's registers on the stack).
+    for (int32_t stretch = 0; stretch < count; stretch += kStretch) {
+        const int32_t stretch_end = count - stretch < kStretch ? count : stretch + kStretch;
+        int32_t undecided_x[kStretch / 8];
+        int undecided_lanes[kStretch / 8];
+        int pending = 0;
+        for (int32_t next = stretch; next < stretch_end; next += 8) {
+            const int32_t x = next + 8 <= count ? next : count - 8;
+            __m256i low[2], high[2], low_words[2], high_words[2];
+            for (int k = 0; k < 4; ++k) {
+                // Pixels k and k + 4 share a register, so that the packs put all eight in order.
+                const std::size_t p = std::size_t(x) + k;
+                Terms terms;
+                if constexpr (kPrepared) {
+                    terms = PreparedTerms(values, source_column[p], source_column[p + 4]);
+                } else {
+                    terms = DirectTerms(top, bottom, source_column[p], source_column[p + 4]);
+                }
+                const __m256 dx = TwoColumns(fraction + 4 * p, fraction + 4 * (p + 4));
+                __m256 margin = terms.margin;
+                if constexpr (kCoarseRow) margin = _mm256_and_ps(margin, MarginOfColumn(dx));
+                Blend(terms, margin, dx, dy, dydy, low[k % 2], high[k % 2]);
+                if (k % 2 == 1) {
+                    PackPair(low, low_words[k / 2]);
+                    PackPair(high, high_words[k / 2]);
+                }
             }
-            const __m256 dx = _mm256_loadu_ps(fraction + 4 * p);
-            __m256 margin = terms.margin;
-            if constexpr (kCoarseRow) margin = _mm256_and_ps(margin, MarginOfColumn(dx));
-            Blend(terms, margin, dx, _mm256_loadu_ps(fraction_squared + 4 * p), dy, dydy, low[k], high[k]);
+            const __m256i low8 = PackWords(low_words), high8 = PackWords(high_words);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), high8);
+            if (const int undecided = Undecided(low8, high8)) {
+                undecided_x[pending] = x;
+                undecided_lanes[pending++] = undecided;
+            }
         }
-        const __m256i low8 = _mm256_permutevar8x32_epi32(PackFourPairs(low), in_order);
-        const __m256i high8 = _mm256_permutevar8x32_epi32(PackFourPairs(high), in_order);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), high8);
-        if (const int undecided = Undecided(low8, high8)) {
+        for (int g = 0; g < pending; ++g) {
+            const int32_t x = undecided_x[g];
+            const int undecided = undecided_lanes[g];
             for (int i = 0; i < 8; ++i)
-                if (undecided & (1 << i)) out[x + i] = ExactPixel(row, x + i);
+                if (undecided & (1 << i)) out[x + i] = BlendPixelExactly(row, x + i);
         }
     }
-    for (; x < count; ++x) out[x] = ExactPixel(row, x);
 }
 
 // Two rows at once, one result column in both halves of a register: the cell's values
@@ -244,54 +249,67 @@ void BlendTwoRowsPrepared(const InterpolationRow& first, const InterpolationRow&
     const int32_t count = first.count;
     const int32_t* source_column = first.columns.source_column;
     const float* fraction = first.columns.fraction_x4;
-    const float* fraction_squared = first.columns.fraction_squared_x4;
     const __m256 dy = _mm256_setr_m128(_mm_set1_ps(static_cast<float>(first.dy)),
                                        _mm_set1_ps(static_cast<float>(second.dy)));
     const __m256 dydy = _mm256_setr_m128(_mm_set1_ps(static_cast<float>(first.dy_squared)),
                                          _mm_set1_ps(static_cast<float>(second.dy_squared)));
     // Where a row's dy is coarse, a column's own margin decides; elsewhere the margin.
-    const __m256 row_margin = _mm256_setr_m128(_mm_set1_ps(first.dy_is_coarse ? 0.0f : kSinglePrecisionMargin),
-                                               _mm_set1_ps(second.dy_is_coarse ? 0.0f : kSinglePrecisionMargin));
-    int32_t x = 0;
-    for (; x + 4 <= count; x += 4) {
-        __m256i low[4], high[4];
-        for (int k = 0; k < 4; ++k) {
-            const std::size_t p = std::size_t(x) + k;
-            const Terms terms = SameCellTwice(values, source_column[p]);
-            const __m256 dx = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(fraction + 4 * p));
-            __m256 margin = terms.margin;
-            if constexpr (kAnyCoarseRow) margin = _mm256_and_ps(margin, _mm256_or_ps(row_margin, MarginOfColumn(dx)));
-            Blend(terms, margin, dx, _mm256_broadcast_ps(reinterpret_cast<const __m128*>(fraction_squared + 4 * p)), dy,
-                  dydy, low[k], high[k]);
+    const __m256 row_margin = _mm256_setr_m128(_mm_set1_ps(first.dy_is_coarse ? 0.0f : kFusedMargin),
+                                               _mm_set1_ps(second.dy_is_coarse ? 0.0f : kFusedMargin));
+    if (count < 4) {  // no whole group
+        for (int32_t x = 0; x < count; ++x) {
+            out_first[x] = BlendPixelExactly(first, x);
+            out_second[x] = BlendPixelExactly(second, x);
         }
-        const __m256i low8 = PackFourPairs(low), high8 = PackFourPairs(high);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out_first + x), _mm256_castsi256_si128(high8));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out_second + x), _mm256_extracti128_si256(high8, 1));
-        if (const int undecided = Undecided(low8, high8)) {
+        return;
+    }
+    // The last group ends at the row's end, over pixels already blended: it writes the
+    // same words to them again, and no pixel goes to the exact blend for want of a group.
+    // The pixels left undecided are blended exactly after each stretch of groups, so
+    // that no call sits in the vector loop (around one the compiler would keep the
+    // loop's registers on the stack).
+    for (int32_t stretch = 0; stretch < count; stretch += kStretch) {
+        const int32_t stretch_end = count - stretch < kStretch ? count : stretch + kStretch;
+        int32_t undecided_x[kStretch / 4];
+        int undecided_lanes[kStretch / 4];
+        int pending = 0;
+        for (int32_t next = stretch; next < stretch_end; next += 4) {
+            const int32_t x = next + 4 <= count ? next : count - 4;
+            __m256i low[2], high[2], low_words[2], high_words[2];
+            for (int k = 0; k < 4; ++k) {
+                const std::size_t p = std::size_t(x) + k;
+                const Terms terms = SameCellTwice(values, source_column[p]);
+                const __m256 dx = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(fraction + 4 * p));
+                __m256 margin = terms.margin;
+                if constexpr (kAnyCoarseRow)
+                    margin = _mm256_and_ps(margin, _mm256_or_ps(row_margin, MarginOfColumn(dx)));
+                Blend(terms, margin, dx, dy, dydy, low[k % 2], high[k % 2]);
+                if (k % 2 == 1) {
+                    PackPair(low, low_words[k / 2]);
+                    PackPair(high, high_words[k / 2]);
+                }
+            }
+            const __m256i low8 = PackWords(low_words), high8 = PackWords(high_words);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out_first + x), _mm256_castsi256_si128(high8));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out_second + x), _mm256_extracti128_si256(high8, 1));
+            if (const int undecided = Undecided(low8, high8)) {
+                undecided_x[pending] = x;
+                undecided_lanes[pending++] = undecided;
+            }
+        }
+        for (int g = 0; g < pending; ++g) {
+            const int32_t x = undecided_x[g];
+            const int undecided = undecided_lanes[g];
             for (int i = 0; i < 4; ++i) {
-                if (undecided & (1 << i)) out_first[x + i] = ExactPixel(first, x + i);
-                if (undecided & (16 << i)) out_second[x + i] = ExactPixel(second, x + i);
+                if (undecided & (1 << i)) out_first[x + i] = BlendPixelExactly(first, x + i);
+                if (undecided & (16 << i)) out_second[x + i] = BlendPixelExactly(second, x + i);
             }
         }
     }
-    for (; x < count; ++x) {
-        out_first[x] = ExactPixel(first, x);
-        out_second[x] = ExactPixel(second, x);
-    }
-}
-
-// The prepared values of the row's source columns where it has the work space, or null.
-float* PreparedValues(const InterpolationRow& row) {
-    float* values = static_cast<float*>(row.workspace);
-    if (values != nullptr && !row.same_rows_as_before)
-        PrepareColumns(row.top, row.bottom, row.columns.source_column[0], row.columns.source_column[row.count - 1],
-                       values);
-    return values;
 }
 
 void BlendRowAvx2(const InterpolationRow& row) {
-    if (row.count <= 0) return;
-    if (const float* values = PreparedValues(row)) {
+    if (const float* values = static_cast<const float*>(row.cells)) {
         if (row.dy_is_coarse) {
             BlendRowSingle<true, true>(row, values);
         } else {
@@ -304,9 +322,9 @@ void BlendRowAvx2(const InterpolationRow& row) {
     }
 }
 
+// Without cells each row reads its own pixels: nothing is shared between the two.
 void BlendTwoRowsAvx2(const InterpolationRow& first, const InterpolationRow& second) {
-    if (first.count <= 0) return;
-    if (const float* values = PreparedValues(first)) {
+    if (const float* values = static_cast<const float*>(first.cells)) {
         if (first.dy_is_coarse || second.dy_is_coarse) {
             BlendTwoRowsPrepared<true>(first, second, values);
         } else {
@@ -320,7 +338,7 @@ void BlendTwoRowsAvx2(const InterpolationRow& first, const InterpolationRow& sec
 
 }  // namespace
 
-const ResampleKernels kResampleKernelsAvx2 = {GatherRowAvx2, GatherGroupedRowAvx2, BlendRowAvx2, BlendTwoRowsAvx2,
-                                             kFloatsPerColumn * sizeof(float)};
+const ResampleKernels kResampleKernelsAvx2 = {GatherRowAvx2,           GatherGroupedRowAvx2, PrepareCellsAvx2,
+                                              kFloatsPerColumn * sizeof(float), BlendRowAvx2, BlendTwoRowsAvx2};
 
 }  // namespace quorvel

@@ -1,14 +1,10 @@
 // SSE2 row kernels. The blend runs in single precision, one pixel (four bytes) per
-// register, and falls back to exact double arithmetic for the few pixels where single
-// precision cannot decide the result (why that is exact: see kSinglePrecisionMargin).
+// register, and leaves the few pixels where single precision cannot decide the result
+// to BlendPixelExactly (why that is exact: the determinism contract in
+// resample_kernels.h).
 //
-// The exact double blend rewrites the reference's products exactly: (X*dx)*dx ==
-// X*(dx*dx), (Y*dy)*dy == Y*(dy*dy) and (Z*dx)*dy == Z*(dx*dy), since X*dx, Y*dy, Z*dx,
-// dx*dx, dy*dy and dx*dy are exact in double precision, so both sides round the same
-// real number once. The additions keep the reference's order.
-//
-// When enlarging, each source column's cell (A = top bytes, X, Y, Z and the margin, four
-// floats each) is converted once per pair of source rows into the work space.
+// When enlarging, the operation has each source column's cell (A = top bytes, X, Y, Z
+// and the margin, four floats each) prepared once per pair of source rows.
 #include <emmintrin.h>
 
 #include "resample/resample_kernels.h"
@@ -35,41 +31,6 @@ void GatherGroupedRowSse2(const Pixel* source_row, const GatherColumns& columns,
     GatherRowSse2(source_row, columns.column, count, out);
 }
 
-// The four bytes of a pixel as int32.
-inline __m128i BytesOf(Pixel p) {
-    const __m128i zero = _mm_setzero_si128();
-    return _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(p)), zero), zero);
-}
-
-inline __m128d LowHalf(__m128i v) { return _mm_cvtepi32_pd(v); }
-inline __m128d HighHalf(__m128i v) { return _mm_cvtepi32_pd(_mm_shuffle_epi32(v, 0xEE)); }
-
-// s = ((Z*dxdy + X*dxdx) + Y*dydy) + a for two bytes.
-inline __m128d BlendExactly(__m128d a, __m128d X, __m128d Y, __m128d Z, __m128d dxdx, __m128d dxdy, __m128d dydy) {
-    __m128d s = _mm_mul_pd(Z, dxdy);
-    s = _mm_add_pd(s, _mm_mul_pd(X, dxdx));
-    s = _mm_add_pd(s, _mm_mul_pd(Y, dydy));
-    return _mm_add_pd(s, a);
-}
-
-// Result pixel x of the row in exact double arithmetic.
-inline Pixel ExactPixel(const InterpolationRow& row, int32_t x) {
-    const int32_t ix = row.columns.source_column[x];
-    const __m128i a = BytesOf(row.top[ix]), b = BytesOf(row.top[ix + 1]);
-    const __m128i c = BytesOf(row.bottom[ix]), d = BytesOf(row.bottom[ix + 1]);
-    const __m128i X = _mm_sub_epi32(b, a), Y = _mm_sub_epi32(c, a);
-    const __m128i Z = _mm_sub_epi32(_mm_sub_epi32(d, c), X);  // d - c - b + a
-    const double dx = row.columns.fraction[x];
-    const __m128d dxdx = _mm_set1_pd(dx * dx);  // exact
-    const __m128d dxdy = _mm_mul_pd(_mm_set1_pd(dx), _mm_set1_pd(row.dy));
-    const __m128d dydy = _mm_set1_pd(row.dy_squared);
-    const __m128d low = BlendExactly(LowHalf(a), LowHalf(X), LowHalf(Y), LowHalf(Z), dxdx, dxdy, dydy);
-    const __m128d high = BlendExactly(HighHalf(a), HighHalf(X), HighHalf(Y), HighHalf(Z), dxdx, dxdy, dydy);
-    const __m128i p = _mm_packs_epi32(_mm_unpacklo_epi64(_mm_cvttpd_epi32(low), _mm_cvttpd_epi32(high)),
-                                      _mm_setzero_si128());
-    return static_cast<Pixel>(_mm_cvtsi128_si32(_mm_packus_epi16(p, p)));
-}
-
 // The blend's inputs for one result pixel: the bytes a, the differences X, Y, Z, and
 // the margin (0 in the lanes of a flat byte).
 struct Terms {
@@ -94,7 +55,8 @@ inline Terms DirectTerms(const Pixel* top, const Pixel* bottom, int32_t ix) {
 // column it is.
 constexpr int32_t kFloatsPerColumn = 20;
 
-void PrepareColumns(const Pixel* top, const Pixel* bottom, int32_t first, int32_t last, float* values) {
+void PrepareCellsSse2(const Pixel* top, const Pixel* bottom, int32_t first, int32_t last, void* cells) {
+    float* const values = static_cast<float*>(cells);
     for (int32_t j = first; j <= last; ++j) {
         const Terms t = DirectTerms(top, bottom, j);
         float* column = values + std::size_t(j) * kFloatsPerColumn;
@@ -119,6 +81,9 @@ inline __m128 MarginOfColumn(__m128 dx) {
     return _mm_andnot_ps(_mm_cmpeq_ps(scaled, whole), _mm_set1_ps(kSinglePrecisionMargin));
 }
 
+// Result pixels per stretch of the row between the exact blends of its undecided ones.
+constexpr int32_t kStretch = 256;
+
 template <bool kPrepared, bool kCoarseRow>
 void BlendRowSingle(const InterpolationRow& row, const float* values) {
     const Pixel* const top = row.top;
@@ -130,47 +95,63 @@ void BlendRowSingle(const InterpolationRow& row, const float* values) {
     const float* fraction_squared = row.columns.fraction_squared_x4;
     const __m128 dy = _mm_set1_ps(static_cast<float>(row.dy));  // exact: dy is a float
     const __m128 dydy = _mm_set1_ps(static_cast<float>(row.dy_squared));
-    int32_t x = 0;
-    for (; x + 4 <= count; x += 4) {
-        __m128i low[4], high[4];
-        for (int k = 0; k < 4; ++k) {
-            const std::size_t p = std::size_t(x) + k;
-            Terms t;
-            if constexpr (kPrepared) {
-                t = PreparedTerms(values, source_column[p]);
-            } else {
-                t = DirectTerms(top, bottom, source_column[p]);
+    if (count < 4) {  // no whole group
+        for (int32_t x = 0; x < count; ++x) out[x] = BlendPixelExactly(row, x);
+        return;
+    }
+    // The last group ends at the row's end, over pixels already blended: it writes the
+    // same words to them again, and no pixel goes to the exact blend for want of a group.
+    // The pixels left undecided are blended exactly after each stretch of groups, so
+    // that no call sits in the vector loop (around one the compiler would keep the
+    // loop's registers on the stack).
+    for (int32_t stretch = 0; stretch < count; stretch += kStretch) {
+        const int32_t stretch_end = count - stretch < kStretch ? count : stretch + kStretch;
+        int32_t undecided_x[kStretch / 4];
+        int undecided_lanes[kStretch / 4];
+        int pending = 0;
+        for (int32_t next = stretch; next < stretch_end; next += 4) {
+            const int32_t x = next + 4 <= count ? next : count - 4;
+            __m128i low[4], high[4];
+            for (int k = 0; k < 4; ++k) {
+                const std::size_t p = std::size_t(x) + k;
+                Terms t;
+                if constexpr (kPrepared) {
+                    t = PreparedTerms(values, source_column[p]);
+                } else {
+                    t = DirectTerms(top, bottom, source_column[p]);
+                }
+                const __m128 dx = _mm_loadu_ps(fraction + 4 * p);
+                __m128 margin = t.margin;
+                if constexpr (kCoarseRow) margin = _mm_and_ps(margin, MarginOfColumn(dx));
+                const __m128 tz = _mm_mul_ps(t.Z, _mm_mul_ps(dx, dy));
+                const __m128 tx = _mm_mul_ps(t.X, _mm_loadu_ps(fraction_squared + 4 * p));
+                const __m128 ty = _mm_mul_ps(t.Y, dydy);
+                const __m128 s = _mm_add_ps(_mm_add_ps(_mm_add_ps(tz, tx), ty), t.a);
+                low[k] = _mm_cvttps_epi32(_mm_sub_ps(s, margin));
+                high[k] = _mm_cvttps_epi32(_mm_add_ps(s, margin));
             }
-            const __m128 dx = _mm_loadu_ps(fraction + 4 * p);
-            __m128 margin = t.margin;
-            if constexpr (kCoarseRow) margin = _mm_and_ps(margin, MarginOfColumn(dx));
-            const __m128 tz = _mm_mul_ps(t.Z, _mm_mul_ps(dx, dy));
-            const __m128 tx = _mm_mul_ps(t.X, _mm_loadu_ps(fraction_squared + 4 * p));
-            const __m128 ty = _mm_mul_ps(t.Y, dydy);
-            const __m128 s = _mm_add_ps(_mm_add_ps(_mm_add_ps(tz, tx), ty), t.a);
-            low[k] = _mm_cvttps_epi32(_mm_sub_ps(s, margin));
-            high[k] = _mm_cvttps_epi32(_mm_add_ps(s, margin));
+            // Truncated values lie well inside 16 bits: the signed pack keeps them, the
+            // unsigned pack to 8 bits is the clamp to 0..255.
+            const __m128i low4 = _mm_packus_epi16(_mm_packs_epi32(low[0], low[1]), _mm_packs_epi32(low[2], low[3]));
+            const __m128i high4 =
+                _mm_packus_epi16(_mm_packs_epi32(high[0], high[1]), _mm_packs_epi32(high[2], high[3]));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), high4);
+            if (const int undecided = ~_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(low4, high4))) & 0xF) {
+                undecided_x[pending] = x;
+                undecided_lanes[pending++] = undecided;
+            }
         }
-        // Truncated values lie well inside 16 bits: the signed pack keeps them, the
-        // unsigned pack to 8 bits is the clamp to 0..255.
-        const __m128i low4 = _mm_packus_epi16(_mm_packs_epi32(low[0], low[1]), _mm_packs_epi32(low[2], low[3]));
-        const __m128i high4 = _mm_packus_epi16(_mm_packs_epi32(high[0], high[1]), _mm_packs_epi32(high[2], high[3]));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), high4);
-        const int undecided = ~_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(low4, high4))) & 0xF;
-        if (undecided != 0) {
+        for (int g = 0; g < pending; ++g) {
+            const int32_t x = undecided_x[g];
+            const int undecided = undecided_lanes[g];
             for (int i = 0; i < 4; ++i)
-                if (undecided & (1 << i)) out[x + i] = ExactPixel(row, x + i);
+                if (undecided & (1 << i)) out[x + i] = BlendPixelExactly(row, x + i);
         }
     }
-    for (; x < count; ++x) out[x] = ExactPixel(row, x);
 }
 
 void BlendRowSse2(const InterpolationRow& row) {
-    if (row.count <= 0) return;
-    if (float* values = static_cast<float*>(row.workspace)) {
-        if (!row.same_rows_as_before)
-            PrepareColumns(row.top, row.bottom, row.columns.source_column[0],
-                           row.columns.source_column[row.count - 1], values);
+    if (const float* values = static_cast<const float*>(row.cells)) {
         if (row.dy_is_coarse) {
             BlendRowSingle<true, true>(row, values);
         } else {
@@ -183,9 +164,15 @@ void BlendRowSse2(const InterpolationRow& row) {
     }
 }
 
+// Blending two rows at once would save only loads here, one pixel filling a register.
+void BlendTwoRowsSse2(const InterpolationRow& first, const InterpolationRow& second) {
+    BlendRowSse2(first);
+    BlendRowSse2(second);
+}
+
 }  // namespace
 
-// Blending two rows at once would save only loads here, one pixel filling a register.
-const ResampleKernels kResampleKernelsSse2 = {GatherRowSse2, GatherGroupedRowSse2, BlendRowSse2, nullptr, kFloatsPerColumn * sizeof(float)};
+const ResampleKernels kResampleKernelsSse2 = {GatherRowSse2,           GatherGroupedRowSse2, PrepareCellsSse2,
+                                              kFloatsPerColumn * sizeof(float), BlendRowSse2, BlendTwoRowsSse2};
 
 }  // namespace quorvel

@@ -56,6 +56,79 @@ int32_t SourceRowOf(const float& fy, int32_t sh) {
     return iy > sh - 1 ? sh - 1 : iy;
 }
 
+// Every result column's source column ix and fraction dx, the same in every row, with
+// dx and dx * dx in single precision four times over. Positions never decrease with x,
+// so the columns that fall on the last source column (edge copies) are a suffix:
+// returns how many columns come before it.
+int32_t MapColumns(int32_t sw, int32_t width, int32_t* source_column, double* fraction, float* fraction_x4,
+                   float* fraction_squared_x4) {
+    const float sw1 = static_cast<float>(sw - 1);
+    const float w1 = static_cast<float>(width - 1);
+    int32_t blend_count = 0;
+    for (int32_t x = 0; x < width; ++x) {
+        const float fx = width == 1 ? 0.0f : static_cast<float>((double(x) * double(sw1)) / double(w1));
+        int32_t ix = static_cast<int32_t>(fx);
+        if (ix > sw - 1) ix = sw - 1;  // past 2^24 a rounded position can pass the edge
+        const float dx = fx - static_cast<float>(ix);
+        source_column[x] = ix;
+        fraction[x] = dx;
+        const float dxdx = dx * dx;
+        for (int lane = 0; lane < 4; ++lane) {
+            fraction_x4[4 * std::size_t(x) + lane] = dx;
+            fraction_squared_x4[4 * std::size_t(x) + lane] = dxdx;
+        }
+        if (ix < sw - 1) blend_count = x + 1;
+    }
+    return blend_count;
+}
+
+// The per-call tables of an interpolated resize, in one block: the column mapping, and
+// the cells of the pair of source rows being blended, which are prepared again only
+// when the pair changes.
+class InterpolationTables {
+public:
+    InterpolationTables(const ResampleKernels& kernels, int32_t sw, int32_t width, int32_t height)
+        : prepare_cells_(kernels.prepare_cells) {
+        // Cells that would take more memory than the result are left out.
+        uint64_t cell_bytes = prepare_cells_ == nullptr ? 0 : uint64_t(sw) * kernels.cell_bytes;
+        if (cell_bytes > uint64_t(PixelCount(width, height)) * sizeof(Pixel)) cell_bytes = 0;
+        const uint64_t bytes_per_column = sizeof(double) + 2 * 4 * sizeof(float) + sizeof(int32_t);
+        block_ = AllocateTable(uint64_t(width) * bytes_per_column + cell_bytes);
+        double* fraction = reinterpret_cast<double*>(block_.get());
+        float* fraction_x4 = reinterpret_cast<float*>(fraction + width);
+        float* fraction_squared_x4 = fraction_x4 + std::size_t(width) * 4;
+        unsigned char* after_floats = reinterpret_cast<unsigned char*>(fraction_squared_x4 + std::size_t(width) * 4);
+        int32_t* source_column = reinterpret_cast<int32_t*>(after_floats + cell_bytes);
+        blend_count_ = MapColumns(sw, width, source_column, fraction, fraction_x4, fraction_squared_x4);
+        columns_ = {source_column, fraction, fraction_x4, fraction_squared_x4};
+        // Preparing cells pays only when the blended columns take at least as many
+        // result columns as they span source columns.
+        if (cell_bytes > 0 && blend_count_ > 0 &&
+            source_column[blend_count_ - 1] + 2 - source_column[0] <= blend_count_)
+            cells_ = after_floats;
+    }
+
+    const InterpolationColumns& columns() const { return columns_; }
+    int32_t blend_count() const { return blend_count_; }
+
+    // The cells of source rows iy (top) and iy + 1 (bottom), or null without them.
+    const void* CellsFor(const Pixel* top, const Pixel* bottom, int32_t iy) {
+        if (cells_ != nullptr && iy != cells_iy_) {
+            prepare_cells_(top, bottom, columns_.source_column[0], columns_.source_column[blend_count_ - 1], cells_);
+            cells_iy_ = iy;
+        }
+        return cells_;
+    }
+
+private:
+    decltype(ResampleKernels::prepare_cells) prepare_cells_;
+    Table block_;
+    InterpolationColumns columns_{};
+    int32_t blend_count_ = 0;
+    void* cells_ = nullptr;
+    int32_t cells_iy_ = -1;
+};
+
 }  // namespace
 
 // Each whole group's window: it starts at the group's first column, or earlier where
@@ -102,90 +175,52 @@ void FillNearest(const Image* image, int32_t width, int32_t height, Pixel* scrat
 void FillInterpolated(const Image* image, int32_t width, int32_t height, Pixel* scratch) {
     const int32_t sw = image->width, sh = image->height;
     const ResampleKernels& kernels = ResampleKernelsFor(BestKernelLevel());
-    // One block: the fraction column in double, the two in single precision, the kernel's
-    // work space, the source columns. The work space is left out when it would take more
-    // memory than the result.
-    uint64_t workspace_bytes = uint64_t(sw) * kernels.workspace_bytes_per_column;
-    if (workspace_bytes > uint64_t(PixelCount(width, height)) * sizeof(Pixel)) workspace_bytes = 0;
-    const uint64_t bytes_per_column = sizeof(double) + 2 * 4 * sizeof(float) + sizeof(int32_t);
-    Table table = AllocateTable(uint64_t(width) * bytes_per_column + workspace_bytes);
-    double* fraction = reinterpret_cast<double*>(table.get());
-    float* fraction_x4 = reinterpret_cast<float*>(fraction + width);
-    float* fraction_squared_x4 = fraction_x4 + std::size_t(width) * 4;
-    unsigned char* after_floats = reinterpret_cast<unsigned char*>(fraction_squared_x4 + std::size_t(width) * 4);
-    void* workspace = workspace_bytes == 0 ? nullptr : static_cast<void*>(after_floats);
-    int32_t* source_column = reinterpret_cast<int32_t*>(after_floats + workspace_bytes);
-
-    // Column positions are the same in every row. Positions never decrease with x, so
-    // the columns that fall on the last source column (edge copies) are a suffix.
-    const float sw1 = static_cast<float>(sw - 1);
-    const float w1 = static_cast<float>(width - 1);
-    int32_t blend_count = 0;
-    for (int32_t x = 0; x < width; ++x) {
-        const float fx = width == 1 ? 0.0f : static_cast<float>((double(x) * double(sw1)) / double(w1));
-        int32_t ix = static_cast<int32_t>(fx);
-        if (ix > sw - 1) ix = sw - 1;  // past 2^24 a rounded position can pass the edge
-        const float dx = fx - static_cast<float>(ix);
-        source_column[x] = ix;
-        fraction[x] = dx;
-        const float dxdx = dx * dx;
-        for (int lane = 0; lane < 4; ++lane) {
-            fraction_x4[4 * std::size_t(x) + lane] = dx;
-            fraction_squared_x4[4 * std::size_t(x) + lane] = dxdx;
-        }
-        if (ix < sw - 1) blend_count = x + 1;
-    }
-    // Preparing the source columns once per pair of source rows pays only when the blended
-    // columns take at least as many result columns as they span source columns.
-    if (blend_count > 0 && source_column[blend_count - 1] + 2 - source_column[0] > blend_count) workspace = nullptr;
-
-    int32_t blended_iy = -1;  // the source row pair the work space holds
-    float previous_fy = -1.0f;
-    auto row_to_blend = [&](int32_t y, const float& fy, int32_t iy) {
+    InterpolationTables tables(kernels, sw, width, height);
+    const int32_t blend_count = tables.blend_count();
+    const int32_t* const source_column = tables.columns().source_column;
+    auto row_to_blend = [&](int32_t y, const float& fy, int32_t iy, const void* cells) {
         const Pixel* top = SourceRow(image, iy);
         const float dy = fy - static_cast<float>(iy);
-        return InterpolationRow{top,
-                                top + sw,
-                                {source_column, fraction, fraction_x4, fraction_squared_x4},
-                                double(dy),
-                                double(dy) * double(dy),
-                                IsCoarse(dy),
-                                blend_count,
-                                RowOf(scratch, width, y),
-                                workspace,
-                                iy == blended_iy};
+        return InterpolationRow{top,          top + sw,    cells, tables.columns(), double(dy), double(dy) * double(dy),
+                                IsCoarse(dy), blend_count, RowOf(scratch, width, y)};
     };
-    for (int32_t y = 0; y < height; ++y) {
+    auto copy_edges = [&](const Pixel* top, Pixel* out) {
+        kernels.gather_row(top, source_column + blend_count, width - blend_count, out + blend_count);
+    };
+
+    float previous_fy = -1.0f;
+    for (int32_t y = 0; y < height;) {
         float fy;
         RowPosition(y, sh, height, fy);
         Pixel* out = RowOf(scratch, width, y);
-        if (fy == previous_fy) {  // same position, same words
-            CopyPixels(out - width, out, std::size_t(width));
-            continue;
-        }
-        previous_fy = fy;
         const int32_t iy = SourceRowOf(fy, sh);
         const Pixel* top = SourceRow(image, iy);
-        if (iy == sh - 1) {  // the last source row: every pixel is an edge copy
-            kernels.gather_row(top, source_column, width, out);
-            continue;
-        }
-        const InterpolationRow row = row_to_blend(y, fy, iy);
-        // The next row between the same source rows, at another position, is blended
-        // together with this one where the kernels can.
-        float next_fy = fy;
-        if (y + 1 < height) RowPosition(y + 1, sh, height, next_fy);
-        if (kernels.blend_two_rows != nullptr && next_fy != fy && SourceRowOf(next_fy, sh) == iy) {
-            kernels.blend_two_rows(row, row_to_blend(y + 1, next_fy, iy));
-            kernels.gather_row(top, source_column + blend_count, width - blend_count, out + blend_count);
-            out += width;
+        if (fy == previous_fy) {  // same position, same words
+            CopyPixels(out - width, out, std::size_t(width));
             ++y;
-            previous_fy = next_fy;
+        } else if (iy == sh - 1) {  // the last source row: every pixel is an edge copy
+            kernels.gather_row(top, source_column, width, out);
+            ++y;
         } else {
-            kernels.blend_row(row);
+            const void* cells = tables.CellsFor(top, top + sw, iy);
+            const InterpolationRow row = row_to_blend(y, fy, iy, cells);
+            // The next row between the same source rows, at another position, is
+            // blended in the same call.
+            float next_fy = fy;
+            if (y + 1 < height) RowPosition(y + 1, sh, height, next_fy);
+            if (next_fy != fy && SourceRowOf(next_fy, sh) == iy) {
+                kernels.blend_two_rows(row, row_to_blend(y + 1, next_fy, iy, cells));
+                copy_edges(top, out);
+                copy_edges(top, out + width);
+                fy = next_fy;
+                y += 2;
+            } else {
+                kernels.blend_row(row);
+                copy_edges(top, out);
+                ++y;
+            }
         }
-        blended_iy = iy;
-        kernels.gather_row(top, source_column + blend_count, width - blend_count, out + blend_count);
+        previous_fy = fy;
     }
 }
 

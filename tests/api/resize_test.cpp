@@ -258,6 +258,23 @@ TEST(Resize, MatchesThePerPixelModel) {
     }
 }
 
+// Axes where x * (sw - 1) passes 2^24, so that the position's double quotient rounds
+// to single precision with whole bits lost, wide (and tall) on both sides: the fraction
+// the model computes per pixel must be the one the column and row tables hold.
+TEST(Resize, WideAxesMatchThePerPixelModel) {
+    const struct { int32_t sw, sh, w, h; } sizes[] = {
+        {4500, 2, 4000, 3}, {20000, 2, 19999, 2}, {4099, 3, 4500, 2},
+        {2, 4500, 3, 4000}, {2, 20000, 2, 19999}, {3, 4099, 2, 4500},
+    };
+    Rng rng(4100);
+    for (auto size : sizes) {
+        SCOPED_TRACE(::testing::Message() << size.sw << "x" << size.sh << " to " << size.w << "x" << size.h);
+        const Pixels source = rng.Pixels(size_t(size.sw) * size.sh);
+        EXPECT_EQ(ResizedPixels(source, size.sw, size.sh, size.w, size.h, kInterpolated),
+                  Model(source, size.sw, size.sh, size.w, size.h, kInterpolated));
+    }
+}
+
 // The same fixed cases give the same words on every build: the native library and the
 // 32-bit DLL under Wine must both arrive at this one checksum.
 TEST(Resize, SameChecksumOnEveryBuild) {

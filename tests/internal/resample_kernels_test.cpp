@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -19,27 +18,6 @@ using namespace quorvel;
 using quorvel_test::Rng;
 
 namespace {
-
-std::vector<KernelLevel> SupportedLevels() {
-    std::vector<KernelLevel> levels = {KernelLevel::kScalar};
-    if (CpuFeatures() & kCpuSse2) levels.push_back(KernelLevel::kSse2);
-    if (CpuFeatures() & kCpuAvx2) levels.push_back(KernelLevel::kAvx2);
-    return levels;
-}
-
-unsigned MaskFor(KernelLevel level) {
-    switch (level) {
-        case KernelLevel::kAvx2: return kCpuSse2 | kCpuAvx2;
-        case KernelLevel::kSse2: return kCpuSse2;
-        case KernelLevel::kScalar: break;
-    }
-    return 0;
-}
-
-std::set<KernelLevel>& Exercised() {
-    static std::set<KernelLevel> levels;
-    return levels;
-}
 
 // A fraction as the mapping makes them: a float in [0, 1), all 24 bits in use or few.
 float RandomFraction(Rng& rng) {
@@ -63,9 +41,8 @@ std::vector<Pixel> RandomRow(Rng& rng, int32_t count) {
 
 TEST(ResampleKernels, GatherMatchesReference) {
     Rng rng(11);
-    for (KernelLevel level : SupportedLevels()) {
+    quorvel_test::ForEachKernelLevel([&](KernelLevel level) {
         const ResampleKernels& kernels = ResampleKernelsFor(level);
-        Exercised().insert(level);
         for (int i = 0; i < 500; ++i) {
             const int32_t sw = rng.Range(1, 300), count = rng.Range(0, 70);
             const std::vector<Pixel> source = rng.Pixels(size_t(sw));
@@ -76,7 +53,7 @@ TEST(ResampleKernels, GatherMatchesReference) {
             kernels.gather_row(source.data(), columns.data(), count, got.data());
             ASSERT_EQ(got, want) << KernelLevelName(level) << " case " << i;  // the last word is a fence
         }
-    }
+    });
 }
 
 // The grouped gather at a level against the plain reference gather, with the windows
@@ -105,9 +82,8 @@ TEST(ResampleKernels, GroupedGatherMatchesReference) {
     };
     const Ratio ratios[] = {{1, 1}, {41, 40}, {39, 40}, {3, 2}, {2, 1}, {3, 1}, {1, 3}, {2, 3}, {15, 7}, {17, 8}};
     Rng rng(13);
-    for (KernelLevel level : SupportedLevels()) {
+    quorvel_test::ForEachKernelLevel([&](KernelLevel level) {
         const ResampleKernels& kernels = ResampleKernelsFor(level);
-        Exercised().insert(level);
         for (const Ratio ratio : ratios) {
             for (int32_t width = 1; width <= 40; ++width) {
                 const int32_t sw = std::max(1, width * ratio.source / ratio.result);
@@ -129,7 +105,7 @@ TEST(ResampleKernels, GroupedGatherMatchesReference) {
             ExpectGroupedGatherMatches(kernels, rng, sw, columns,
                                        std::string(KernelLevelName(level)) + " random case " + std::to_string(i));
         }
-    }
+    });
 }
 
 // The per-call column tables as the operation builds them, for chosen source columns
@@ -155,52 +131,49 @@ struct Columns {
     static bool IsCoarse(float f) { return std::floor(f * 64.0f) == f * 64.0f; }
 };
 
-InterpolationRow RowFor(const std::vector<Pixel>& top, const std::vector<Pixel>& bottom, const Columns& columns,
-                        float dy, Pixel* out) {
-    return {top.data(),          bottom.data(), columns.Tables(), double(dy), double(dy) * double(dy),
-            Columns::IsCoarse(dy), columns.count(), out,            nullptr,    false};
+InterpolationRow RowFor(const std::vector<Pixel>& top, const std::vector<Pixel>& bottom, const void* cells,
+                        const Columns& columns, float dy, Pixel* out) {
+    return {top.data(), bottom.data(), cells, columns.Tables(), double(dy), double(dy) * double(dy),
+            Columns::IsCoarse(dy), columns.count(), out};
 }
 
 // Blends rows at a level and with the reference; the words must agree, and the word
-// past each row must stay untouched. One row per row fraction, one after another (from
-// the second on, the kernel may reuse what it prepared for the first), then the first
-// two together where the level blends two rows at once, first preparing, then reusing.
+// past each row must stay untouched. With cells (where the level has them), the cells
+// are prepared once for the pair of source rows and serve every row fraction, as the
+// operation uses them; then the first two rows are blended in one call.
 void ExpectBlendMatches(const ResampleKernels& kernels, const std::vector<Pixel>& top,
                         const std::vector<Pixel>& bottom, const Columns& columns, const std::vector<float>& dys,
-                        bool with_workspace, const std::string& what) {
-    std::vector<unsigned char> workspace(top.size() * kernels.workspace_bytes_per_column + 1);
+                        bool with_cells, const std::string& what) {
+    std::vector<unsigned char> storage(top.size() * kernels.cell_bytes + 1);
+    const void* cells = nullptr;
+    if (with_cells && kernels.prepare_cells != nullptr && columns.count() > 0) {
+        kernels.prepare_cells(top.data(), bottom.data(), columns.source.front(), columns.source.back(),
+                              storage.data());
+        cells = storage.data();
+    }
     const size_t count = size_t(columns.count());
     std::vector<std::vector<Pixel>> want;
     for (float dy : dys) {
         want.emplace_back(count + 1, 0xDEADBEEF);
-        kResampleKernelsScalar.blend_row(RowFor(top, bottom, columns, dy, want.back().data()));
+        kResampleKernelsScalar.blend_row(RowFor(top, bottom, nullptr, columns, dy, want.back().data()));
     }
     for (size_t i = 0; i < dys.size(); ++i) {
         std::vector<Pixel> got(count + 1, 0xDEADBEEF);
-        InterpolationRow row = RowFor(top, bottom, columns, dys[i], got.data());
-        row.workspace = with_workspace ? workspace.data() : nullptr;
-        row.same_rows_as_before = i > 0;
-        kernels.blend_row(row);
+        kernels.blend_row(RowFor(top, bottom, cells, columns, dys[i], got.data()));
         ASSERT_EQ(got, want[i]) << what << ", row " << i << ", dy " << dys[i];
     }
-    if (kernels.blend_two_rows == nullptr || dys.size() < 2) return;
-    for (bool again : {false, true}) {
-        std::vector<Pixel> first(count + 1, 0xDEADBEEF), second = first;
-        InterpolationRow row1 = RowFor(top, bottom, columns, dys[0], first.data());
-        InterpolationRow row2 = RowFor(top, bottom, columns, dys[1], second.data());
-        row1.workspace = row2.workspace = with_workspace ? workspace.data() : nullptr;
-        row1.same_rows_as_before = again;
-        kernels.blend_two_rows(row1, row2);
-        ASSERT_EQ(first, want[0]) << what << ", first of two rows" << (again ? ", again" : "");
-        ASSERT_EQ(second, want[1]) << what << ", second of two rows" << (again ? ", again" : "");
-    }
+    if (dys.size() < 2) return;
+    std::vector<Pixel> first(count + 1, 0xDEADBEEF), second = first;
+    kernels.blend_two_rows(RowFor(top, bottom, cells, columns, dys[0], first.data()),
+                           RowFor(top, bottom, cells, columns, dys[1], second.data()));
+    ASSERT_EQ(first, want[0]) << what << ", first of two rows";
+    ASSERT_EQ(second, want[1]) << what << ", second of two rows";
 }
 
 TEST(ResampleKernels, BlendMatchesReference) {
     Rng rng(12);
-    for (KernelLevel level : SupportedLevels()) {
+    quorvel_test::ForEachKernelLevel([&](KernelLevel level) {
         const ResampleKernels& kernels = ResampleKernelsFor(level);
-        Exercised().insert(level);
         for (int i = 0; i < 3000; ++i) {
             const int32_t sw = rng.Range(2, 80), count = rng.Range(0, 40);
             const std::vector<Pixel> top = RandomRow(rng, sw), bottom = RandomRow(rng, sw);
@@ -216,7 +189,7 @@ TEST(ResampleKernels, BlendMatchesReference) {
             ExpectBlendMatches(kernels, top, bottom, columns, dys, i % 5 != 0,
                                std::string(KernelLevelName(level)) + " case " + std::to_string(i));
         }
-    }
+    });
 }
 
 // The reference's value of one byte before truncation.
@@ -264,9 +237,8 @@ float NearIntegerFraction(Pixel tl, Pixel tr, Pixel bl, Pixel br, float dy, floa
 // blend cannot tell the truncation and must defer to the exact one.
 TEST(ResampleKernels, BlendNearIntegersMatchesReference) {
     Rng rng(14);
-    for (KernelLevel level : SupportedLevels()) {
+    quorvel_test::ForEachKernelLevel([&](KernelLevel level) {
         const ResampleKernels& kernels = ResampleKernelsFor(level);
-        Exercised().insert(level);
         for (int i = 0; i < 300; ++i) {
             // Two result columns per cell: the kernel may prepare the source columns.
             const int32_t count = rng.Range(8, 64);
@@ -282,7 +254,7 @@ TEST(ResampleKernels, BlendNearIntegersMatchesReference) {
             ExpectBlendMatches(kernels, top, bottom, columns, {dy, dy, RandomFraction(rng)}, i % 3 != 0,
                                std::string(KernelLevelName(level)) + " case " + std::to_string(i));
         }
-    }
+    });
 }
 
 // Blends whose exact value is an integer, or a hair off one: flat cells (every byte, or
@@ -294,9 +266,8 @@ TEST(ResampleKernels, BlendAtExactValuesMatchesReference) {
                                           std::nextafter(0.5f, 1.0f), std::nextafter(0.5f, 0.0f),
                                           std::nextafter(0.25f, 0.0f), 1.0f / 3, std::nextafter(0.0f, 1.0f)};
     Rng rng(15);
-    for (KernelLevel level : SupportedLevels()) {
+    quorvel_test::ForEachKernelLevel([&](KernelLevel level) {
         const ResampleKernels& kernels = ResampleKernelsFor(level);
-        Exercised().insert(level);
         for (int i = 0; i < 400; ++i) {
             const int32_t count = rng.Range(8, 40), sw = rng.Range(2, count);
             std::vector<Pixel> top = RandomRow(rng, sw), bottom = RandomRow(rng, sw);
@@ -331,7 +302,7 @@ TEST(ResampleKernels, BlendAtExactValuesMatchesReference) {
             ExpectBlendMatches(kernels, top, bottom, columns, {dy1, dy2}, i % 3 != 0,
                                std::string(KernelLevelName(level)) + " case " + std::to_string(i));
         }
-    }
+    });
 }
 
 struct Sizes {
@@ -342,7 +313,8 @@ struct Sizes {
 TEST(ResampleKernels, WholeResizesAgreeAtEveryLevel) {
     std::vector<Sizes> cases = {{1, 1, 1, 1},    {1, 1, 7, 5},      {2, 2, 1, 1},     {2, 2, 3, 3},
                                 {2, 2, 64, 33},  {1000, 3, 333, 7}, {3, 1000, 9, 77}, {1000, 3, 1, 1000},
-                                {640, 480, 97, 61}, {97, 61, 640, 480}, {33, 17, 33, 17}, {5, 200, 200, 5}};
+                                {640, 480, 97, 61}, {97, 61, 640, 480}, {33, 17, 33, 17}, {5, 200, 200, 5},
+                                {4500, 2, 4000, 3}, {2, 4500, 3, 4000}};
     Rng rng(13);
     for (int i = 0; i < 60; ++i)
         cases.push_back({rng.Range(1, 120), rng.Range(1, 90), rng.Range(1, 250), rng.Range(1, 120)});
@@ -358,20 +330,19 @@ TEST(ResampleKernels, WholeResizesAgreeAtEveryLevel) {
         }
         Image* source = CreateImage(pixels.data(), size.sw, size.sh);
         for (auto resize : {ResizeNearest, ResizeInterpolated}) {
-            MaskCpuFeaturesForTesting(0);
-            Image* reference = resize(source, size.w, size.h);
-            for (KernelLevel level : SupportedLevels()) {
-                MaskCpuFeaturesForTesting(MaskFor(level));
-                ASSERT_EQ(BestKernelLevel(), level);
-                Exercised().insert(level);
+            Image* reference = nullptr;
+            {
+                quorvel_test::ForcedKernelLevel scalar(KernelLevel::kScalar);
+                reference = resize(source, size.w, size.h);
+            }
+            quorvel_test::ForEachKernelLevel([&](KernelLevel level) {
                 Image* result = resize(source, size.w, size.h);
                 const size_t count = size_t(size.w) * size_t(size.h);
-                ASSERT_TRUE(std::equal(result->pixels, result->pixels + count, reference->pixels))
+                EXPECT_TRUE(std::equal(result->pixels, result->pixels + count, reference->pixels))
                     << KernelLevelName(level) << ": " << size.sw << "x" << size.sh << " to " << size.w << "x"
                     << size.h << (resize == ResizeNearest ? " nearest" : " interpolated");
                 DestroyImage(result);
-            }
-            MaskCpuFeaturesForTesting(~0u);
+            });
             DestroyImage(reference);
         }
         DestroyImage(source);
@@ -392,7 +363,6 @@ TEST(ResampleKernels, EveryLevelTheCpuSupportsWasExercised) {
     std::vector<KernelLevel> reached;
     quorvel_test::ForEachKernelLevel([&](KernelLevel level) {
         reached.push_back(level);
-        Exercised().insert(level);
         size_t i = 0;
         for (auto resize : {ResizeNearest, ResizeInterpolated}) {
             Image* result = resize(source, 61, 19);
