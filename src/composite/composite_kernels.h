@@ -24,7 +24,10 @@ struct CompositeKernels {
     // arithmetic.
     void (*blend_row_large)(const Pixel* source, Pixel* destination, std::size_t count);
     // Rows a and b, count pixels each and apart, change places. scratch holds count
-    // pixels and may be used for the exchange.
+    // pixels and may be used for the exchange. The flip takes its pairs from the outside
+    // in, so its bottom rows step down through memory, a walk the processor's own
+    // prefetchers do not follow: a kernel may fetch the count pixels just before b (the
+    // next pair's bottom row) into the cache as it goes. Fetching never faults.
     void (*swap_rows)(Pixel* a, Pixel* b, std::size_t count, Pixel* scratch);
 };
 
