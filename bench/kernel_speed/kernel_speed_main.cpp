@@ -7,6 +7,7 @@
 #include <malloc.h>
 #endif
 
+#include "cpu/cpu_features.h"
 #include "kernel_speed.h"
 
 namespace quorvel_kernel_speed {
@@ -46,12 +47,31 @@ void FreshLargeBlocks() {
 #endif
 }
 
+// Caps dispatch at the level named (the detected best when it is not reached), so that
+// two levels can be timed side by side in one build.
+bool CapKernelLevel(const char* name) {
+    using namespace quorvel;
+    for (unsigned mask : {kCpuSse2 | kCpuAvx2 | kCpuAvx512, kCpuSse2 | kCpuAvx2, unsigned{kCpuSse2}, 0u}) {
+        MaskCpuFeaturesForTesting(mask);
+        if (std::strcmp(KernelLevelName(BestKernelLevel()), name) == 0) return true;
+    }
+    MaskCpuFeaturesForTesting(~0u);
+    return false;
+}
+
 }  // namespace
 
+// Usage: quorvel_kernel_speed [FILTER [LEVEL]]: the cases whose names hold FILTER, with
+// the kernels at LEVEL (scalar, sse2, avx2, avx512) or else at the best this machine has.
 int main(int argc, char** argv) {
     using Clock = std::chrono::steady_clock;
     FreshLargeBlocks();
     const char* filter = argc > 1 ? argv[1] : "";
+    if (argc > 2 && !CapKernelLevel(argv[2])) {
+        std::fprintf(stderr, "kernel level %s is not available here\n", argv[2]);
+        return 1;
+    }
+    std::fprintf(stderr, "kernels at the %s level\n", quorvel::KernelLevelName(quorvel::BestKernelLevel()));
     for (const auto& c : quorvel_kernel_speed::Cases()) {
         if (std::strstr(c.name.c_str(), filter) == nullptr) continue;
         c.body();  // warm caches and pages
