@@ -146,6 +146,8 @@ void BlendRowSingle(const InterpolationRow& row, const float* values) {
         for (int32_t next = stretch; next < stretch_end; next += 16) {
             const int32_t x = next + 16 <= count ? next : count - 16;
             __m512i low[2], high[2], low_words[2], high_words[2];
+            // Unrolled, so that the register arrays stay in registers.
+#pragma GCC unroll 4
             for (int k = 0; k < 4; ++k) {
                 const std::size_t p = std::size_t(x) + 4 * k;
                 Terms terms;
@@ -219,6 +221,8 @@ void BlendTwoRowsPrepared(const InterpolationRow& first, const InterpolationRow&
         for (int32_t next = stretch; next < stretch_end; next += 8) {
             const int32_t x = next + 8 <= count ? next : count - 8;
             __m512i low[2], high[2], low_words[2], high_words[2];
+            // Unrolled, so that the register arrays stay in registers.
+#pragma GCC unroll 4
             for (int k = 0; k < 4; ++k) {
                 const std::size_t p = std::size_t(x) + 2 * k;
                 const Terms terms = TwoCellsTwice(values, source_column[p], source_column[p + 1]);
