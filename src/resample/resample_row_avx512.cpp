@@ -74,9 +74,7 @@ inline Terms PreparedTerms(const float* values, const int32_t* column) {
 
 // Two 128-bit values, each twice: p p q q.
 inline __m512 EachTwice(const float* p, const float* q) {
-    const __m256 low = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(p));
-    const __m256 high = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(q));
-    return _mm512_castpd_ps(_mm512_insertf64x4(_mm512_castpd256_pd512(_mm256_castps_pd(low)), _mm256_castps_pd(high), 1));
+    return _mm512_mask_broadcast_f32x4(_mm512_broadcast_f32x4(_mm_loadu_ps(p)), 0xFF00, _mm_loadu_ps(q));
 }
 
 // The cells of two result columns, each twice, for those columns in two rows.
