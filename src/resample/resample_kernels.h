@@ -142,5 +142,7 @@ constexpr int32_t kFusedCellFloats = 20;
 void GatherRowAvx2(const Pixel* source_row, const int32_t* columns, int32_t count, Pixel* out);
 void GatherGroupedRowAvx2(const Pixel* source_row, const GatherColumns& columns, int32_t count, Pixel* out);
 void PrepareCellsAvx2(const Pixel* top, const Pixel* bottom, int32_t first, int32_t last, void* cells);
+void BlendRowAvx2(const InterpolationRow& row);
+void BlendTwoRowsAvx2(const InterpolationRow& first, const InterpolationRow& second);
 
 }  // namespace quorvel

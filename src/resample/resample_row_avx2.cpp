@@ -282,6 +282,8 @@ void BlendTwoRowsPrepared(const InterpolationRow& first, const InterpolationRow&
     }
 }
 
+}  // namespace
+
 void BlendRowAvx2(const InterpolationRow& row) {
     if (const float* values = static_cast<const float*>(row.cells)) {
         if (row.dy_is_coarse) {
@@ -309,8 +311,6 @@ void BlendTwoRowsAvx2(const InterpolationRow& first, const InterpolationRow& sec
         BlendRowAvx2(second);
     }
 }
-
-}  // namespace
 
 void PrepareCellsAvx2(const Pixel* top, const Pixel* bottom, int32_t first, int32_t last, void* cells) {
     float* const values = static_cast<float*>(cells);

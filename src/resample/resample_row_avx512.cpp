@@ -1,10 +1,13 @@
 // AVX-512 row kernels.
 //
-// The blend is the AVX2 level's: the same fused single-precision sum in every lane and
-// the same margins (why that is exact: the determinism contract in resample_kernels.h),
-// four pixels per register instead of two, and the pixels it cannot decide left to
-// BlendPixelExactly. Point sampling and the cells prepared when enlarging are the AVX2
-// level's own: wider registers did not make either faster.
+// Shrinking (the blend straight from the source pixels) runs the AVX2 level's fused
+// single-precision blend, the same sum in every lane with the same margins (why that
+// is exact: the determinism contract in resample_kernels.h), four pixels per register
+// instead of two, and leaves the pixels it cannot decide to BlendPixelExactly.
+// Enlarging, from the cells prepared per pair of source rows, and point sampling stay
+// the AVX2 level's: measured here, four pixels per register did not make them faster
+// (putting each pixel's cell into its lane costs as much as the arithmetic it saves).
+//
 // GCC 12 warns inside its own AVX-512 headers, where their intrinsics start from an
 // undefined register (the warning points into the header, so it is silenced there only).
 #pragma GCC diagnostic push
@@ -55,36 +58,6 @@ inline Terms DirectTerms(const Pixel* top, const Pixel* bottom, const int32_t* c
             MarginOf(X, Y, Z)};
 }
 
-inline __m512 FourLanes(const float* p0, const float* p1, const float* p2, const float* p3) {
-    const __m256 low = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(p0)), _mm_loadu_ps(p1), 1);
-    const __m256 high = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(p2)), _mm_loadu_ps(p3), 1);
-    return _mm512_castpd_ps(_mm512_insertf64x4(_mm512_castpd256_pd512(_mm256_castps_pd(low)), _mm256_castps_pd(high), 1));
-}
-
-// Terms of four result pixels from the cells of their left source columns column[0..3].
-inline Terms PreparedTerms(const float* values, const int32_t* column) {
-    const float* p0 = values + std::size_t(column[0]) * kFusedCellFloats;
-    const float* p1 = values + std::size_t(column[1]) * kFusedCellFloats;
-    const float* p2 = values + std::size_t(column[2]) * kFusedCellFloats;
-    const float* p3 = values + std::size_t(column[3]) * kFusedCellFloats;
-    return {FourLanes(p0, p1, p2, p3), FourLanes(p0 + 4, p1 + 4, p2 + 4, p3 + 4),
-            FourLanes(p0 + 8, p1 + 8, p2 + 8, p3 + 8), FourLanes(p0 + 12, p1 + 12, p2 + 12, p3 + 12),
-            FourLanes(p0 + 16, p1 + 16, p2 + 16, p3 + 16)};
-}
-
-// Two 128-bit values, each twice: p p q q.
-inline __m512 EachTwice(const float* p, const float* q) {
-    return _mm512_mask_broadcast_f32x4(_mm512_broadcast_f32x4(_mm_loadu_ps(p)), 0xFF00, _mm_loadu_ps(q));
-}
-
-// The cells of two result columns, each twice, for those columns in two rows.
-inline Terms TwoCellsTwice(const float* values, int32_t first, int32_t second) {
-    const float* p = values + std::size_t(first) * kFusedCellFloats;
-    const float* q = values + std::size_t(second) * kFusedCellFloats;
-    return {EachTwice(p, q), EachTwice(p + 4, q + 4), EachTwice(p + 8, q + 8), EachTwice(p + 12, q + 12),
-            EachTwice(p + 16, q + 16)};
-}
-
 // The lanes where dx is coarse (dx * 64 is exact).
 inline __mmask16 CoarseColumns(__m512 dx) {
     const __m512 scaled = _mm512_mul_ps(dx, _mm512_set1_ps(kCoarseFractionScale));
@@ -116,8 +89,8 @@ inline __m512i PackWords(const __m512i words[2], __m512i order) {
 constexpr int32_t kStretch = 256;
 
 // Sixteen result pixels per group, pixels 4k to 4k + 3 in register k.
-template <bool kPrepared, bool kCoarseRow>
-void BlendRowSingle(const InterpolationRow& row, const float* values) {
+template <bool kCoarseRow>
+void BlendRowFromPixels(const InterpolationRow& row) {
     const Pixel* const top = row.top;
     const Pixel* const bottom = row.bottom;
     Pixel* const out = row.out;
@@ -128,8 +101,8 @@ void BlendRowSingle(const InterpolationRow& row, const float* values) {
     const __m512 dydy = _mm512_set1_ps(static_cast<float>(row.dy_squared));
     // Pixel 4k + i lies in lane i of register k, packed to place 4i + k.
     const __m512i order = _mm512_setr_epi32(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
-    if (count < 16) {  // no whole group
-        for (int32_t x = 0; x < count; ++x) out[x] = BlendPixelExactly(row, x);
+    if (count < 16) {  // no whole group: the AVX2 blend's groups are half as wide
+        BlendRowAvx2(row);
         return;
     }
     // The last group ends at the row's end, over pixels already blended: it writes the
@@ -148,12 +121,7 @@ void BlendRowSingle(const InterpolationRow& row, const float* values) {
 #pragma GCC unroll 4
             for (int k = 0; k < 4; ++k) {
                 const std::size_t p = std::size_t(x) + 4 * k;
-                Terms terms;
-                if constexpr (kPrepared) {
-                    terms = PreparedTerms(values, source_column + p);
-                } else {
-                    terms = DirectTerms(top, bottom, source_column + p);
-                }
+                const Terms terms = DirectTerms(top, bottom, source_column + p);
                 const __m512 dx = _mm512_loadu_ps(fraction + 4 * p);
                 __m512 margin = terms.margin;
                 if constexpr (kCoarseRow) margin = _mm512_maskz_mov_ps(~CoarseColumns(dx), margin);
@@ -179,102 +147,21 @@ void BlendRowSingle(const InterpolationRow& row, const float* values) {
     }
 }
 
-// Two rows at once, eight result columns per group: register k holds columns 2k and
-// 2k + 1, each in both rows (lanes: column 2k of the first row, of the second, then
-// column 2k + 1 of each), so that each cell is loaded once for both rows.
-template <bool kAnyCoarseRow>
-void BlendTwoRowsPrepared(const InterpolationRow& first, const InterpolationRow& second, const float* values) {
-    Pixel* const out_first = first.out;
-    Pixel* const out_second = second.out;
-    const int32_t count = first.count;
-    const int32_t* source_column = first.columns.source_column;
-    const float* fraction = first.columns.fraction_x4;
-    const __m128 dy_first = _mm_set1_ps(static_cast<float>(first.dy));
-    const __m128 dy_second = _mm_set1_ps(static_cast<float>(second.dy));
-    const __m512 dy = _mm512_castpd_ps(_mm512_broadcast_f64x4(_mm256_castps_pd(_mm256_setr_m128(dy_first, dy_second))));
-    const __m128 dydy_first = _mm_set1_ps(static_cast<float>(first.dy_squared));
-    const __m128 dydy_second = _mm_set1_ps(static_cast<float>(second.dy_squared));
-    const __m512 dydy =
-        _mm512_castpd_ps(_mm512_broadcast_f64x4(_mm256_castps_pd(_mm256_setr_m128(dydy_first, dydy_second))));
-    // Lanes 0 and 2 are the first row's, 1 and 3 the second's. Where a row's dy is
-    // coarse, a column's own coarseness decides; elsewhere the margin stays.
-    const __mmask16 coarse_rows =
-        static_cast<__mmask16>((first.dy_is_coarse ? 0x0F0Fu : 0u) | (second.dy_is_coarse ? 0xF0F0u : 0u));
-    // Column c = 2k + e of the first row is packed to place 8e + k, of the second to
-    // 8e + 4 + k: the first row's eight pixels go to the low half, the second's high.
-    const __m512i order = _mm512_setr_epi32(0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15);
-    if (count < 8) {  // no whole group
-        for (int32_t x = 0; x < count; ++x) {
-            out_first[x] = BlendPixelExactly(first, x);
-            out_second[x] = BlendPixelExactly(second, x);
-        }
-        return;
-    }
-    // The last group ends at the row's end, as in BlendRowSingle.
-    for (int32_t stretch = 0; stretch < count; stretch += kStretch) {
-        const int32_t stretch_end = count - stretch < kStretch ? count : stretch + kStretch;
-        int32_t undecided_x[kStretch / 8];
-        unsigned undecided_lanes[kStretch / 8];
-        int pending = 0;
-        for (int32_t next = stretch; next < stretch_end; next += 8) {
-            const int32_t x = next + 8 <= count ? next : count - 8;
-            __m512i low[2], high[2], low_words[2], high_words[2];
-            // Unrolled, so that the register arrays stay in registers.
-#pragma GCC unroll 4
-            for (int k = 0; k < 4; ++k) {
-                const std::size_t p = std::size_t(x) + 2 * k;
-                const Terms terms = TwoCellsTwice(values, source_column[p], source_column[p + 1]);
-                const __m512 dx = EachTwice(fraction + 4 * p, fraction + 4 * (p + 1));
-                __m512 margin = terms.margin;
-                if constexpr (kAnyCoarseRow)
-                    margin = _mm512_maskz_mov_ps(static_cast<__mmask16>(~(coarse_rows & CoarseColumns(dx))), margin);
-                Blend(terms, margin, dx, dy, dydy, low[k % 2], high[k % 2]);
-                if (k % 2 == 1) {
-                    low_words[k / 2] = PackPair(low);
-                    high_words[k / 2] = PackPair(high);
-                }
-            }
-            const __m512i low16 = PackWords(low_words, order), high16 = PackWords(high_words, order);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out_first + x), _mm512_castsi512_si256(high16));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out_second + x), _mm512_extracti64x4_epi64(high16, 1));
-            if (const unsigned undecided = _mm512_cmpneq_epi32_mask(low16, high16)) {
-                undecided_x[pending] = x;
-                undecided_lanes[pending++] = undecided;
-            }
-        }
-        for (int g = 0; g < pending; ++g) {
-            const int32_t x = undecided_x[g];
-            const unsigned undecided = undecided_lanes[g];
-            for (int i = 0; i < 8; ++i) {
-                if (undecided & (1u << i)) out_first[x + i] = BlendPixelExactly(first, x + i);
-                if (undecided & (0x100u << i)) out_second[x + i] = BlendPixelExactly(second, x + i);
-            }
-        }
-    }
-}
-
+// From prepared cells (enlarging) the AVX2 blend serves.
 void BlendRowAvx512(const InterpolationRow& row) {
-    if (const float* values = static_cast<const float*>(row.cells)) {
-        if (row.dy_is_coarse) {
-            BlendRowSingle<true, true>(row, values);
-        } else {
-            BlendRowSingle<true, false>(row, values);
-        }
+    if (row.cells != nullptr) {
+        BlendRowAvx2(row);
     } else if (row.dy_is_coarse) {
-        BlendRowSingle<false, true>(row, nullptr);
+        BlendRowFromPixels<true>(row);
     } else {
-        BlendRowSingle<false, false>(row, nullptr);
+        BlendRowFromPixels<false>(row);
     }
 }
 
 // Without cells each row reads its own pixels: nothing is shared between the two.
 void BlendTwoRowsAvx512(const InterpolationRow& first, const InterpolationRow& second) {
-    if (const float* values = static_cast<const float*>(first.cells)) {
-        if (first.dy_is_coarse || second.dy_is_coarse) {
-            BlendTwoRowsPrepared<true>(first, second, values);
-        } else {
-            BlendTwoRowsPrepared<false>(first, second, values);
-        }
+    if (first.cells != nullptr) {
+        BlendTwoRowsAvx2(first, second);
     } else {
         BlendRowAvx512(first);
         BlendRowAvx512(second);
