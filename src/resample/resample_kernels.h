@@ -135,15 +135,10 @@ extern const ResampleKernels kResampleKernelsSse2;
 extern const ResampleKernels kResampleKernelsAvx2;
 extern const ResampleKernels kResampleKernelsAvx512;
 
-// What the AVX-512 level takes from the AVX2 level: point sampling, and the blend from
-// prepared cells with the cells themselves, kFusedCellFloats floats per source column
-// (A, X, Y, Z and the margin of the cell whose left column it is, four floats each,
-// one per byte).
-constexpr int32_t kFusedCellFloats = 20;
+// What the AVX-512 level takes from the AVX2 level: point sampling, and the blend of
+// rows too short for its own groups.
 void GatherRowAvx2(const Pixel* source_row, const int32_t* columns, int32_t count, Pixel* out);
 void GatherGroupedRowAvx2(const Pixel* source_row, const GatherColumns& columns, int32_t count, Pixel* out);
-void PrepareCellsAvx2(const Pixel* top, const Pixel* bottom, int32_t first, int32_t last, void* cells);
 void BlendRowAvx2(const InterpolationRow& row);
-void BlendTwoRowsAvx2(const InterpolationRow& first, const InterpolationRow& second);
 
 }  // namespace quorvel

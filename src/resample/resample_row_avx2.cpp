@@ -99,20 +99,46 @@ inline Terms DirectTerms(const Pixel* top, const Pixel* bottom, int32_t first, i
             MarginOf(X, Y, Z)};
 }
 
+// Per source column, twenty floats: A, X, Y, Z and the margin of the cell whose left
+// column it is.
+constexpr int32_t kFloatsPerColumn = 20;
+
+void PrepareCellsAvx2(const Pixel* top, const Pixel* bottom, int32_t first, int32_t last, void* cells) {
+    float* const values = static_cast<float*>(cells);
+    int32_t j = first;
+    for (; j + 1 <= last; j += 2) {  // two columns per register
+        const Terms t = DirectTerms(top, bottom, j, j + 1);
+        // The two cells lie side by side, A X Y Z M of column j, then of column j + 1:
+        // five whole-register stores, each of two halves put together.
+        float* column = values + std::size_t(j) * kFloatsPerColumn;
+        _mm256_storeu_ps(column, _mm256_permute2f128_ps(t.a, t.X, 0x20));
+        _mm256_storeu_ps(column + 8, _mm256_permute2f128_ps(t.Y, t.Z, 0x20));
+        _mm256_storeu_ps(column + 16, _mm256_permute2f128_ps(t.margin, t.a, 0x30));
+        _mm256_storeu_ps(column + 24, _mm256_permute2f128_ps(t.X, t.Y, 0x31));
+        _mm256_storeu_ps(column + 32, _mm256_permute2f128_ps(t.Z, t.margin, 0x31));
+    }
+    if (j <= last) {
+        const Terms t = DirectTerms(top, bottom, j, j);
+        float* column = values + std::size_t(j) * kFloatsPerColumn;
+        const __m256 parts[5] = {t.a, t.X, t.Y, t.Z, t.margin};
+        for (int k = 0; k < 5; ++k) _mm_storeu_ps(column + 4 * k, _mm256_castps256_ps128(parts[k]));
+    }
+}
+
 inline __m256 TwoColumns(const float* first, const float* second) {
     return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(first)), _mm_loadu_ps(second), 1);
 }
 
 inline Terms PreparedTerms(const float* values, int32_t first, int32_t second) {
-    const float* p = values + std::size_t(first) * kFusedCellFloats;
-    const float* q = values + std::size_t(second) * kFusedCellFloats;
+    const float* p = values + std::size_t(first) * kFloatsPerColumn;
+    const float* q = values + std::size_t(second) * kFloatsPerColumn;
     return {TwoColumns(p, q), TwoColumns(p + 4, q + 4), TwoColumns(p + 8, q + 8), TwoColumns(p + 12, q + 12),
             TwoColumns(p + 16, q + 16)};
 }
 
 // The same cell twice, for one result column in two rows.
 inline Terms SameCellTwice(const float* values, int32_t column) {
-    const float* p = values + std::size_t(column) * kFusedCellFloats;
+    const float* p = values + std::size_t(column) * kFloatsPerColumn;
     return {_mm256_broadcast_ps(reinterpret_cast<const __m128*>(p)),
             _mm256_broadcast_ps(reinterpret_cast<const __m128*>(p + 4)),
             _mm256_broadcast_ps(reinterpret_cast<const __m128*>(p + 8)),
@@ -298,6 +324,8 @@ void BlendRowAvx2(const InterpolationRow& row) {
     }
 }
 
+namespace {
+
 // Without cells each row reads its own pixels: nothing is shared between the two.
 void BlendTwoRowsAvx2(const InterpolationRow& first, const InterpolationRow& second) {
     if (const float* values = static_cast<const float*>(first.cells)) {
@@ -312,29 +340,9 @@ void BlendTwoRowsAvx2(const InterpolationRow& first, const InterpolationRow& sec
     }
 }
 
-void PrepareCellsAvx2(const Pixel* top, const Pixel* bottom, int32_t first, int32_t last, void* cells) {
-    float* const values = static_cast<float*>(cells);
-    int32_t j = first;
-    for (; j + 1 <= last; j += 2) {  // two columns per register
-        const Terms t = DirectTerms(top, bottom, j, j + 1);
-        // The two cells lie side by side, A X Y Z M of column j, then of column j + 1:
-        // five whole-register stores, each of two halves put together.
-        float* column = values + std::size_t(j) * kFusedCellFloats;
-        _mm256_storeu_ps(column, _mm256_permute2f128_ps(t.a, t.X, 0x20));
-        _mm256_storeu_ps(column + 8, _mm256_permute2f128_ps(t.Y, t.Z, 0x20));
-        _mm256_storeu_ps(column + 16, _mm256_permute2f128_ps(t.margin, t.a, 0x30));
-        _mm256_storeu_ps(column + 24, _mm256_permute2f128_ps(t.X, t.Y, 0x31));
-        _mm256_storeu_ps(column + 32, _mm256_permute2f128_ps(t.Z, t.margin, 0x31));
-    }
-    if (j <= last) {
-        const Terms t = DirectTerms(top, bottom, j, j);
-        float* column = values + std::size_t(j) * kFusedCellFloats;
-        const __m256 parts[5] = {t.a, t.X, t.Y, t.Z, t.margin};
-        for (int k = 0; k < 5; ++k) _mm_storeu_ps(column + 4 * k, _mm256_castps256_ps128(parts[k]));
-    }
-}
+}  // namespace
 
 const ResampleKernels kResampleKernelsAvx2 = {GatherRowAvx2,           GatherGroupedRowAvx2, PrepareCellsAvx2,
-                                              kFusedCellFloats * sizeof(float), BlendRowAvx2, BlendTwoRowsAvx2};
+                                              kFloatsPerColumn * sizeof(float), BlendRowAvx2, BlendTwoRowsAvx2};
 
 }  // namespace quorvel

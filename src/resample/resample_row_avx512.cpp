@@ -1,12 +1,10 @@
 // AVX-512 row kernels.
 //
-// Shrinking (the blend straight from the source pixels) runs the AVX2 level's fused
-// single-precision blend, the same sum in every lane with the same margins (why that
-// is exact: the determinism contract in resample_kernels.h), four pixels per register
-// instead of two, and leaves the pixels it cannot decide to BlendPixelExactly.
-// Enlarging, from the cells prepared per pair of source rows, and point sampling stay
-// the AVX2 level's: measured here, four pixels per register did not make them faster
-// (putting each pixel's cell into its lane costs as much as the arithmetic it saves).
+// The blend is the AVX2 level's fused single-precision one, the same sum in every lane
+// with the same margins (why that is exact: the determinism contract in
+// resample_kernels.h), four pixels per register instead of two and sixteen per group;
+// the pixels it cannot decide go to BlendPixelExactly. Point sampling stays the AVX2
+// level's: a 512-bit window permute was not clearly faster.
 //
 // GCC 12 warns inside its own AVX-512 headers, where their intrinsics start from an
 // undefined register (the warning points into the header, so it is silenced there only).
@@ -147,10 +145,153 @@ void BlendRowFromPixels(const InterpolationRow& row) {
     }
 }
 
-// From prepared cells (enlarging) the AVX2 blend serves.
+// When enlarging, each source column's cell is prepared once per pair of source rows,
+// in four planes (a, X, Y, Z: four floats per column each, the columns first..last in
+// order), so that the cells of four neighbouring columns are one load per plane, and
+// one lane permute hands each result pixel its own. Four result columns almost always
+// lie within four source columns when enlarging; elsewhere each cell is loaded alone.
+constexpr int32_t kPlanes = 4;
+constexpr int32_t kFloatsPerColumn = kPlanes * 4;
+
+// The cells of columns first..last; the planes are last - first + 1 columns long.
+void PrepareCellsAvx512(const Pixel* top, const Pixel* bottom, int32_t first, int32_t last, void* cells) {
+    float* const values = static_cast<float*>(cells);
+    const std::size_t plane = std::size_t(last - first + 1) * 4;
+    for (int32_t j = first; j <= last; j += 4) {
+        // Columns past the last repeat it (its pair ends inside the row) and are not stored.
+        int32_t column[4];
+        for (int i = 0; i < 4; ++i) column[i] = j + i <= last ? j + i : last;
+        const Terms t = DirectTerms(top, bottom, column);
+        const int32_t stored = last - j + 1 < 4 ? last - j + 1 : 4;
+        const __mmask16 lanes = static_cast<__mmask16>((1u << (4 * stored)) - 1);
+        float* at = values + std::size_t(j - first) * 4;
+        _mm512_mask_storeu_ps(at, lanes, t.a);
+        _mm512_mask_storeu_ps(at + plane, lanes, t.X);
+        _mm512_mask_storeu_ps(at + 2 * plane, lanes, t.Y);
+        _mm512_mask_storeu_ps(at + 3 * plane, lanes, t.Z);
+    }
+}
+
+inline __m512 FourLanes(const float* p0, const float* p1, const float* p2, const float* p3) {
+    const __m256 low = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(p0)), _mm_loadu_ps(p1), 1);
+    const __m256 high = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(p2)), _mm_loadu_ps(p3), 1);
+    return _mm512_castpd_ps(_mm512_insertf64x4(_mm512_castpd256_pd512(_mm256_castps_pd(low)), _mm256_castps_pd(high), 1));
+}
+
+// Terms of the four result pixels whose left source columns are column[0..3], from the
+// planes. A load of four columns from column[0] may read up to three columns (48
+// bytes) past the last plane's end: the cells' storage holds kFloatsPerColumn floats
+// for every column of the source row, and the planes span at most all but one.
+inline Terms PlaneTerms(const float* values, std::size_t plane, int32_t first, const int32_t* column) {
+    const int32_t base = column[0];
+    Terms t;
+    if (column[3] - base <= 3) {
+        const __m128i offsets = _mm_slli_epi32(
+            _mm_sub_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(column)), _mm_set1_epi32(base)), 2);
+        const __m512i spread = _mm512_permutexvar_epi32(
+            _mm512_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3), _mm512_castsi128_si512(offsets));
+        const __m512i index =
+            _mm512_add_epi32(spread, _mm512_setr_epi32(0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3));
+        const float* at = values + std::size_t(base - first) * 4;
+        t.a = _mm512_permutexvar_ps(index, _mm512_loadu_ps(at));
+        t.X = _mm512_permutexvar_ps(index, _mm512_loadu_ps(at + plane));
+        t.Y = _mm512_permutexvar_ps(index, _mm512_loadu_ps(at + 2 * plane));
+        t.Z = _mm512_permutexvar_ps(index, _mm512_loadu_ps(at + 3 * plane));
+    } else {
+        const float* p[4];
+        for (int i = 0; i < 4; ++i) p[i] = values + std::size_t(column[i] - first) * 4;
+        t.a = FourLanes(p[0], p[1], p[2], p[3]);
+        t.X = FourLanes(p[0] + plane, p[1] + plane, p[2] + plane, p[3] + plane);
+        t.Y = FourLanes(p[0] + 2 * plane, p[1] + 2 * plane, p[2] + 2 * plane, p[3] + 2 * plane);
+        t.Z = FourLanes(p[0] + 3 * plane, p[1] + 3 * plane, p[2] + 3 * plane, p[3] + 3 * plane);
+    }
+    // The margin from the differences themselves: whole numbers, so +0.0f where zero.
+    const __m512i any = _mm512_ternarylogic_epi32(_mm512_castps_si512(t.X), _mm512_castps_si512(t.Y),
+                                                  _mm512_castps_si512(t.Z), 0xFE);
+    t.margin = _mm512_maskz_mov_ps(_mm512_test_epi32_mask(any, any), _mm512_set1_ps(kFusedMargin));
+    return t;
+}
+
+// kRows rows between the same pair of source rows (1 or 2), sixteen result columns per
+// group: each register's cells are put together once and blended for every row.
+template <int kRows, bool kAnyCoarseRow>
+void BlendRowsFromCells(const InterpolationRow* const rows[kRows], const float* values) {
+    const InterpolationRow& lead = *rows[0];
+    const int32_t count = lead.count;
+    if (count < 16) {  // no whole group: the AVX2 blend from the pixels
+        for (int r = 0; r < kRows; ++r) {
+            InterpolationRow from_pixels = *rows[r];
+            from_pixels.cells = nullptr;
+            BlendRowAvx2(from_pixels);
+        }
+        return;
+    }
+    const int32_t* source_column = lead.columns.source_column;
+    const float* fraction = lead.columns.fraction_x4;
+    const int32_t first = source_column[0];
+    const std::size_t plane = std::size_t(source_column[count - 1] - first + 1) * 4;
+    __m512 dy[kRows], dydy[kRows];
+    bool coarse_row[kRows];
+    for (int r = 0; r < kRows; ++r) {
+        dy[r] = _mm512_set1_ps(static_cast<float>(rows[r]->dy));
+        dydy[r] = _mm512_set1_ps(static_cast<float>(rows[r]->dy_squared));
+        coarse_row[r] = rows[r]->dy_is_coarse;
+    }
+    const __m512i order = _mm512_setr_epi32(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+    // The last group ends at the row's end, as in BlendRowFromPixels.
+    for (int32_t stretch = 0; stretch < count; stretch += kStretch) {
+        const int32_t stretch_end = count - stretch < kStretch ? count : stretch + kStretch;
+        int32_t undecided_x[kRows][kStretch / 16];
+        unsigned undecided_lanes[kRows][kStretch / 16];
+        int pending[kRows] = {};
+        for (int32_t next = stretch; next < stretch_end; next += 16) {
+            const int32_t x = next + 16 <= count ? next : count - 16;
+            __m512i low[kRows][2], high[kRows][2], low_words[kRows][2], high_words[kRows][2];
+#pragma GCC unroll 4
+            for (int k = 0; k < 4; ++k) {
+                const std::size_t p = std::size_t(x) + 4 * k;
+                const Terms terms = PlaneTerms(values, plane, first, source_column + p);
+                const __m512 dx = _mm512_loadu_ps(fraction + 4 * p);
+                __mmask16 coarse_columns = 0;
+                if constexpr (kAnyCoarseRow) coarse_columns = CoarseColumns(dx);
+                for (int r = 0; r < kRows; ++r) {
+                    __m512 margin = terms.margin;
+                    if (kAnyCoarseRow && coarse_row[r]) margin = _mm512_maskz_mov_ps(~coarse_columns, margin);
+                    Blend(terms, margin, dx, dy[r], dydy[r], low[r][k % 2], high[r][k % 2]);
+                    if (k % 2 == 1) {
+                        low_words[r][k / 2] = PackPair(low[r]);
+                        high_words[r][k / 2] = PackPair(high[r]);
+                    }
+                }
+            }
+            for (int r = 0; r < kRows; ++r) {
+                const __m512i low16 = PackWords(low_words[r], order), high16 = PackWords(high_words[r], order);
+                _mm512_storeu_si512(rows[r]->out + x, high16);
+                if (const unsigned undecided = _mm512_cmpneq_epi32_mask(low16, high16)) {
+                    undecided_x[r][pending[r]] = x;
+                    undecided_lanes[r][pending[r]++] = undecided;
+                }
+            }
+        }
+        for (int r = 0; r < kRows; ++r) {
+            for (int g = 0; g < pending[r]; ++g) {
+                const int32_t x = undecided_x[r][g];
+                const unsigned undecided = undecided_lanes[r][g];
+                for (int i = 0; i < 16; ++i)
+                    if (undecided & (1u << i)) rows[r]->out[x + i] = BlendPixelExactly(*rows[r], x + i);
+            }
+        }
+    }
+}
+
 void BlendRowAvx512(const InterpolationRow& row) {
-    if (row.cells != nullptr) {
-        BlendRowAvx2(row);
+    if (const float* values = static_cast<const float*>(row.cells)) {
+        const InterpolationRow* const rows[1] = {&row};
+        if (row.dy_is_coarse) {
+            BlendRowsFromCells<1, true>(rows, values);
+        } else {
+            BlendRowsFromCells<1, false>(rows, values);
+        }
     } else if (row.dy_is_coarse) {
         BlendRowFromPixels<true>(row);
     } else {
@@ -160,8 +301,13 @@ void BlendRowAvx512(const InterpolationRow& row) {
 
 // Without cells each row reads its own pixels: nothing is shared between the two.
 void BlendTwoRowsAvx512(const InterpolationRow& first, const InterpolationRow& second) {
-    if (first.cells != nullptr) {
-        BlendTwoRowsAvx2(first, second);
+    if (const float* values = static_cast<const float*>(first.cells)) {
+        const InterpolationRow* const rows[2] = {&first, &second};
+        if (first.dy_is_coarse || second.dy_is_coarse) {
+            BlendRowsFromCells<2, true>(rows, values);
+        } else {
+            BlendRowsFromCells<2, false>(rows, values);
+        }
     } else {
         BlendRowAvx512(first);
         BlendRowAvx512(second);
@@ -170,8 +316,8 @@ void BlendTwoRowsAvx512(const InterpolationRow& first, const InterpolationRow& s
 
 }  // namespace
 
-const ResampleKernels kResampleKernelsAvx512 = {GatherRowAvx2,          GatherGroupedRowAvx2,
-                                                PrepareCellsAvx2,       kFusedCellFloats * sizeof(float),
-                                                BlendRowAvx512,         BlendTwoRowsAvx512};
+const ResampleKernels kResampleKernelsAvx512 = {GatherRowAvx2,      GatherGroupedRowAvx2,
+                                                PrepareCellsAvx512, kFloatsPerColumn * sizeof(float),
+                                                BlendRowAvx512,     BlendTwoRowsAvx512};
 
 }  // namespace quorvel
