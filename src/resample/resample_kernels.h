@@ -135,10 +135,13 @@ extern const ResampleKernels kResampleKernelsSse2;
 extern const ResampleKernels kResampleKernelsAvx2;
 extern const ResampleKernels kResampleKernelsAvx512;
 
-// What the AVX-512 level takes from the AVX2 level: point sampling, and the blend of
-// rows too short for its own groups.
+// What the AVX-512 level takes from the AVX2 level: point sampling, the blend of rows
+// too short for its own groups, and in 32-bit code the cells and the blend from them.
 void GatherRowAvx2(const Pixel* source_row, const int32_t* columns, int32_t count, Pixel* out);
 void GatherGroupedRowAvx2(const Pixel* source_row, const GatherColumns& columns, int32_t count, Pixel* out);
 void BlendRowAvx2(const InterpolationRow& row);
+void BlendTwoRowsAvx2(const InterpolationRow& first, const InterpolationRow& second);
+void PrepareCellsAvx2(const Pixel* top, const Pixel* bottom, int32_t first, int32_t last, void* cells);
+constexpr std::size_t kCellBytesAvx2 = 20 * sizeof(float);
 
 }  // namespace quorvel

@@ -102,6 +102,9 @@ inline Terms DirectTerms(const Pixel* top, const Pixel* bottom, int32_t first, i
 // Per source column, twenty floats: A, X, Y, Z and the margin of the cell whose left
 // column it is.
 constexpr int32_t kFloatsPerColumn = 20;
+static_assert(kFloatsPerColumn * sizeof(float) == kCellBytesAvx2, "the size the AVX-512 level takes");
+
+}  // namespace
 
 void PrepareCellsAvx2(const Pixel* top, const Pixel* bottom, int32_t first, int32_t last, void* cells) {
     float* const values = static_cast<float*>(cells);
@@ -124,6 +127,8 @@ void PrepareCellsAvx2(const Pixel* top, const Pixel* bottom, int32_t first, int3
         for (int k = 0; k < 5; ++k) _mm_storeu_ps(column + 4 * k, _mm256_castps256_ps128(parts[k]));
     }
 }
+
+namespace {
 
 inline __m256 TwoColumns(const float* first, const float* second) {
     return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(first)), _mm_loadu_ps(second), 1);
@@ -324,8 +329,6 @@ void BlendRowAvx2(const InterpolationRow& row) {
     }
 }
 
-namespace {
-
 // Without cells each row reads its own pixels: nothing is shared between the two.
 void BlendTwoRowsAvx2(const InterpolationRow& first, const InterpolationRow& second) {
     if (const float* values = static_cast<const float*>(first.cells)) {
@@ -339,8 +342,6 @@ void BlendTwoRowsAvx2(const InterpolationRow& first, const InterpolationRow& sec
         BlendRowAvx2(second);
     }
 }
-
-}  // namespace
 
 const ResampleKernels kResampleKernelsAvx2 = {GatherRowAvx2,           GatherGroupedRowAvx2, PrepareCellsAvx2,
                                               kFloatsPerColumn * sizeof(float), BlendRowAvx2, BlendTwoRowsAvx2};

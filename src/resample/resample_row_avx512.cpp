@@ -145,6 +145,16 @@ void BlendRowFromPixels(const InterpolationRow& row) {
     }
 }
 
+#if defined(__i386__)
+// 32-bit code has eight vector registers, too few for the blend from cells below (under
+// Wine it ran at 0.89-1.01x of the AVX2 one): there the AVX2 level's cells serve.
+constexpr decltype(&PrepareCellsAvx2) kPrepareCells = &PrepareCellsAvx2;
+constexpr std::size_t kCellBytes = kCellBytesAvx2;
+void BlendRowFromCells(const InterpolationRow& row) { BlendRowAvx2(row); }
+void BlendTwoRowsFromCells(const InterpolationRow& first, const InterpolationRow& second) {
+    BlendTwoRowsAvx2(first, second);
+}
+#else
 // When enlarging, each source column's cell is prepared once per pair of source rows,
 // in four planes (a, X, Y, Z: four floats per column each, the columns first..last in
 // order), so that the cells of four neighbouring columns are one load per plane, and
@@ -284,14 +294,33 @@ void BlendRowsFromCells(const InterpolationRow* const rows[kRows], const float* 
     }
 }
 
+constexpr decltype(&PrepareCellsAvx512) kPrepareCells = &PrepareCellsAvx512;
+constexpr std::size_t kCellBytes = kFloatsPerColumn * sizeof(float);
+
+void BlendRowFromCells(const InterpolationRow& row) {
+    const InterpolationRow* const rows[1] = {&row};
+    const float* values = static_cast<const float*>(row.cells);
+    if (row.dy_is_coarse) {
+        BlendRowsFromCells<1, true>(rows, values);
+    } else {
+        BlendRowsFromCells<1, false>(rows, values);
+    }
+}
+
+void BlendTwoRowsFromCells(const InterpolationRow& first, const InterpolationRow& second) {
+    const InterpolationRow* const rows[2] = {&first, &second};
+    const float* values = static_cast<const float*>(first.cells);
+    if (first.dy_is_coarse || second.dy_is_coarse) {
+        BlendRowsFromCells<2, true>(rows, values);
+    } else {
+        BlendRowsFromCells<2, false>(rows, values);
+    }
+}
+#endif
+
 void BlendRowAvx512(const InterpolationRow& row) {
-    if (const float* values = static_cast<const float*>(row.cells)) {
-        const InterpolationRow* const rows[1] = {&row};
-        if (row.dy_is_coarse) {
-            BlendRowsFromCells<1, true>(rows, values);
-        } else {
-            BlendRowsFromCells<1, false>(rows, values);
-        }
+    if (row.cells != nullptr) {
+        BlendRowFromCells(row);
     } else if (row.dy_is_coarse) {
         BlendRowFromPixels<true>(row);
     } else {
@@ -301,13 +330,8 @@ void BlendRowAvx512(const InterpolationRow& row) {
 
 // Without cells each row reads its own pixels: nothing is shared between the two.
 void BlendTwoRowsAvx512(const InterpolationRow& first, const InterpolationRow& second) {
-    if (const float* values = static_cast<const float*>(first.cells)) {
-        const InterpolationRow* const rows[2] = {&first, &second};
-        if (first.dy_is_coarse || second.dy_is_coarse) {
-            BlendRowsFromCells<2, true>(rows, values);
-        } else {
-            BlendRowsFromCells<2, false>(rows, values);
-        }
+    if (first.cells != nullptr) {
+        BlendTwoRowsFromCells(first, second);
     } else {
         BlendRowAvx512(first);
         BlendRowAvx512(second);
@@ -316,8 +340,7 @@ void BlendTwoRowsAvx512(const InterpolationRow& first, const InterpolationRow& s
 
 }  // namespace
 
-const ResampleKernels kResampleKernelsAvx512 = {GatherRowAvx2,      GatherGroupedRowAvx2,
-                                                PrepareCellsAvx512, kFloatsPerColumn * sizeof(float),
-                                                BlendRowAvx512,     BlendTwoRowsAvx512};
+const ResampleKernels kResampleKernelsAvx512 = {GatherRowAvx2, GatherGroupedRowAvx2, kPrepareCells,
+                                                kCellBytes,    BlendRowAvx512,       BlendTwoRowsAvx512};
 
 }  // namespace quorvel
