@@ -2,11 +2,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <string>
 #include <vector>
 #if defined(__GLIBC__)  // known once a C library header is in
 #include <malloc.h>
 #endif
 
+#include "cpu/cpu_features.h"
 #include "kernel_speed.h"
 
 namespace quorvel_kernel_speed {
@@ -46,29 +49,78 @@ void FreshLargeBlocks() {
 #endif
 }
 
+// Caps dispatch at the level named; false where this machine does not reach it.
+bool CapKernelLevel(const std::string& name) {
+    using namespace quorvel;
+    for (unsigned mask : {kCpuSse2 | kCpuAvx2 | kCpuAvx512, kCpuSse2 | kCpuAvx2, unsigned{kCpuSse2}, 0u}) {
+        MaskCpuFeaturesForTesting(mask);
+        if (name == KernelLevelName(BestKernelLevel())) return true;
+    }
+    MaskCpuFeaturesForTesting(~0u);
+    return false;
+}
+
+// The comma-separated level names, or the best level's alone.
+std::vector<std::string> LevelsNamed(const char* list) {
+    std::vector<std::string> levels;
+    for (const char* p = list; p != nullptr && *p != '\0';) {
+        const char* comma = std::strchr(p, ',');
+        levels.emplace_back(p, comma ? std::size_t(comma - p) : std::strlen(p));
+        p = comma ? comma + 1 : nullptr;
+    }
+    if (levels.empty()) levels.emplace_back(quorvel::KernelLevelName(quorvel::BestKernelLevel()));
+    return levels;
+}
+
+// Seconds per call over a batch of calls that lasts at least 40 ms.
+double FastestOfBatch(const std::function<void()>& body) {
+    using Clock = std::chrono::steady_clock;
+    int64_t runs = 0;
+    const auto start = Clock::now();
+    double seconds = 0;
+    do {
+        body();
+        ++runs;
+        seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    } while (seconds < 0.04);
+    return seconds / double(runs);
+}
+
 }  // namespace
 
+// Usage: quorvel_kernel_speed [FILTER [LEVEL,...]]: the cases whose names hold FILTER,
+// with the kernels at the best level this machine has, or at each LEVEL named (scalar,
+// sse2, avx2, avx512). With several levels their batches alternate, so that a load
+// that comes and goes meets all of them, and each line ends with the last level's
+// throughput over the first's.
 int main(int argc, char** argv) {
-    using Clock = std::chrono::steady_clock;
     FreshLargeBlocks();
     const char* filter = argc > 1 ? argv[1] : "";
+    const std::vector<std::string> levels = LevelsNamed(argc > 2 ? argv[2] : nullptr);
+    for (const std::string& level : levels) {
+        if (!CapKernelLevel(level)) {
+            std::fprintf(stderr, "kernel level %s is not available here\n", level.c_str());
+            return 1;
+        }
+    }
     for (const auto& c : quorvel_kernel_speed::Cases()) {
         if (std::strstr(c.name.c_str(), filter) == nullptr) continue;
-        c.body();  // warm caches and pages
-        // Best of several batches of at least 40 ms each: the least disturbed figure.
-        double best = 1e300;
-        for (int batch = 0; batch < 5; ++batch) {
-            int64_t runs = 0;
-            const auto start = Clock::now();
-            double seconds = 0;
-            do {
-                c.body();
-                ++runs;
-                seconds = std::chrono::duration<double>(Clock::now() - start).count();
-            } while (seconds < 0.04);
-            best = std::min(best, seconds / double(runs));
+        // Best of several batches per level: the least disturbed figure.
+        std::vector<double> best(levels.size(), 1e300);
+        for (const std::string& level : levels) {
+            CapKernelLevel(level);
+            c.body();  // warm caches and pages
         }
-        std::printf("%s\t%.1f\n", c.name.c_str(), double(c.pixels) / best / 1e6);
+        for (int batch = 0; batch < 5; ++batch) {
+            for (std::size_t i = 0; i < levels.size(); ++i) {
+                CapKernelLevel(levels[i]);
+                best[i] = std::min(best[i], FastestOfBatch(c.body));
+            }
+        }
+        std::printf("%s", c.name.c_str());
+        for (double seconds : best) std::printf("\t%.1f", double(c.pixels) / seconds / 1e6);
+        if (levels.size() > 1) std::printf("\t%.2fx", best.front() / best.back());
+        std::printf("\n");
         std::fflush(stdout);
     }
     return 0;

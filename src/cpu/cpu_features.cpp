@@ -25,12 +25,17 @@ unsigned Detect() {
     const bool osxsave = (ecx & bit_OSXSAVE) != 0;
     const bool avx = (ecx & bit_AVX) != 0;
     // AVX registers are usable only when the OS saves both XMM and YMM state.
-    if (osxsave && avx && (ReadXcr0() & 0x6) == 0x6 && (features & kCpuSse2)) {
+    const unsigned long long xcr0 = osxsave ? ReadXcr0() : 0;
+    if (avx && (xcr0 & 0x6) == 0x6 && (features & kCpuSse2)) {
         // The AVX2 kernels fuse multiply and add as well (every processor with AVX2
         // that we know of has FMA; one without it runs the SSE2 kernels).
         const bool fma = (ecx & bit_FMA) != 0;
         if (fma && __get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) && (ebx & bit_AVX2)) {
             features |= kCpuAvx2;
+            // 512-bit registers also need the OS to save the mask registers and both
+            // halves of the upper state (XCR0 bits 5, 6 and 7).
+            const unsigned avx512 = bit_AVX512F | bit_AVX512BW | bit_AVX512VL;
+            if ((ebx & avx512) == avx512 && (xcr0 & 0xE0) == 0xE0) features |= kCpuAvx512;
         }
     }
     return features;
@@ -54,6 +59,7 @@ void MaskCpuFeaturesForTesting(unsigned mask) { g_mask.store(mask, std::memory_o
 
 KernelLevel BestKernelLevel() {
     const unsigned features = CpuFeatures();
+    if (features & kCpuAvx512) return KernelLevel::kAvx512;
     if (features & kCpuAvx2) return KernelLevel::kAvx2;
     if (features & kCpuSse2) return KernelLevel::kSse2;
     return KernelLevel::kScalar;
@@ -64,6 +70,7 @@ const char* KernelLevelName(KernelLevel level) {
         case KernelLevel::kScalar: return "scalar";
         case KernelLevel::kSse2: return "sse2";
         case KernelLevel::kAvx2: return "avx2";
+        case KernelLevel::kAvx512: return "avx512";
     }
     return "unknown";
 }

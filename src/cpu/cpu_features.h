@@ -6,7 +6,8 @@ namespace quorvel {
 
 enum CpuFeature : unsigned {
     kCpuSse2 = 1u << 0,
-    kCpuAvx2 = 1u << 1,  // AVX2 together with FMA
+    kCpuAvx2 = 1u << 1,    // AVX2 together with FMA
+    kCpuAvx512 = 1u << 2,  // AVX-512 F, BW and VL, beside AVX2 and FMA
 };
 
 // Detected features (with the operating system's consent for AVX state), less any
@@ -16,7 +17,7 @@ unsigned CpuFeatures();
 // Test-only: keep only the features in mask; ~0u restores detection.
 void MaskCpuFeaturesForTesting(unsigned mask);
 
-enum class KernelLevel { kScalar, kSse2, kAvx2 };
+enum class KernelLevel { kScalar, kSse2, kAvx2, kAvx512 };
 
 // The best level that CpuFeatures() allows.
 KernelLevel BestKernelLevel();

@@ -62,6 +62,7 @@ constexpr float kCoarseFractionScale = 64.0f;
 // lo and hi costs at most 2^-15 more (|s_f| < 512), and the double s is within 5e-13
 // of S, so m = 2^-12 keeps lo < s < hi as above. This is the only place where a
 // fused operation is allowed: it decides a pixel only when the margin proves it.
+// The AVX-512 level computes the same fused s_f, lane for lane, with the same margins.
 //
 // Two kinds of lane are exact in single precision, fused or not, and take m = 0:
 // - a flat byte (X = Y = Z = 0): every product is zero in both precisions, s_f = s = a;
@@ -132,5 +133,15 @@ const ResampleKernels& ResampleKernelsFor(KernelLevel level);
 extern const ResampleKernels kResampleKernelsScalar;
 extern const ResampleKernels kResampleKernelsSse2;
 extern const ResampleKernels kResampleKernelsAvx2;
+extern const ResampleKernels kResampleKernelsAvx512;
+
+// What the AVX-512 level takes from the AVX2 level: point sampling, the blend of rows
+// too short for its own groups, and in 32-bit code the cells and the blend from them.
+void GatherRowAvx2(const Pixel* source_row, const int32_t* columns, int32_t count, Pixel* out);
+void GatherGroupedRowAvx2(const Pixel* source_row, const GatherColumns& columns, int32_t count, Pixel* out);
+void BlendRowAvx2(const InterpolationRow& row);
+void BlendTwoRowsAvx2(const InterpolationRow& first, const InterpolationRow& second);
+void PrepareCellsAvx2(const Pixel* top, const Pixel* bottom, int32_t first, int32_t last, void* cells);
+constexpr std::size_t kCellBytesAvx2 = 20 * sizeof(float);
 
 }  // namespace quorvel

@@ -15,8 +15,6 @@
 
 namespace quorvel {
 
-namespace {
-
 // Eight plain loads per eight pixels, put together in registers: on the processors
 // measured, the gather instruction was slower than this.
 void GatherRowAvx2(const Pixel* source_row, const int32_t* columns, int32_t count, Pixel* out) {
@@ -63,6 +61,8 @@ void GatherGroupedRowAvx2(const Pixel* source_row, const GatherColumns& columns,
     for (; x < count; ++x) out[x] = source_row[column[x]];
 }
 
+namespace {
+
 // The blend's inputs for two result pixels, one per half of each register: the bytes
 // a, the differences X, Y, Z, and the margin (0 in the lanes of a flat byte).
 struct Terms {
@@ -102,6 +102,9 @@ inline Terms DirectTerms(const Pixel* top, const Pixel* bottom, int32_t first, i
 // Per source column, twenty floats: A, X, Y, Z and the margin of the cell whose left
 // column it is.
 constexpr int32_t kFloatsPerColumn = 20;
+static_assert(kFloatsPerColumn * sizeof(float) == kCellBytesAvx2, "the size the AVX-512 level takes");
+
+}  // namespace
 
 void PrepareCellsAvx2(const Pixel* top, const Pixel* bottom, int32_t first, int32_t last, void* cells) {
     float* const values = static_cast<float*>(cells);
@@ -124,6 +127,8 @@ void PrepareCellsAvx2(const Pixel* top, const Pixel* bottom, int32_t first, int3
         for (int k = 0; k < 5; ++k) _mm_storeu_ps(column + 4 * k, _mm256_castps256_ps128(parts[k]));
     }
 }
+
+namespace {
 
 inline __m256 TwoColumns(const float* first, const float* second) {
     return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(first)), _mm_loadu_ps(second), 1);
@@ -308,6 +313,8 @@ void BlendTwoRowsPrepared(const InterpolationRow& first, const InterpolationRow&
     }
 }
 
+}  // namespace
+
 void BlendRowAvx2(const InterpolationRow& row) {
     if (const float* values = static_cast<const float*>(row.cells)) {
         if (row.dy_is_coarse) {
@@ -335,8 +342,6 @@ void BlendTwoRowsAvx2(const InterpolationRow& first, const InterpolationRow& sec
         BlendRowAvx2(second);
     }
 }
-
-}  // namespace
 
 const ResampleKernels kResampleKernelsAvx2 = {GatherRowAvx2,           GatherGroupedRowAvx2, PrepareCellsAvx2,
                                               kFloatsPerColumn * sizeof(float), BlendRowAvx2, BlendTwoRowsAvx2};

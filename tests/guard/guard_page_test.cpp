@@ -155,7 +155,8 @@ TEST_P(GuardPageSweep, BitmapConversions) {
 INSTANTIATE_TEST_SUITE_P(
     SidesAndLevels, GuardPageSweep,
     testing::Combine(testing::Values(GuardSide::kAfterEnd, GuardSide::kBeforeStart),
-                     testing::Values(KernelLevel::kScalar, KernelLevel::kSse2, KernelLevel::kAvx2)),
+                     testing::Values(KernelLevel::kScalar, KernelLevel::kSse2, KernelLevel::kAvx2,
+                                     KernelLevel::kAvx512)),
     [](const testing::TestParamInfo<GuardPageSweep::ParamType>& info) {
         return std::string(std::get<0>(info.param) == GuardSide::kAfterEnd ? "GuardAfterEnd" : "GuardBeforeStart") +
                "_" + quorvel::KernelLevelName(std::get<1>(info.param));

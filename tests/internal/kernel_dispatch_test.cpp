@@ -1,5 +1,6 @@
-// Each level's dispatch hands out that level's own kernel table: a level handed a lower
-// level's table gives the same pixels and would only be slower, so no result test sees it.
+// Each level's dispatch hands out that level's own kernel table, or the best lower
+// level's where it has none: a level handed a lower level's table by mistake gives the
+// same pixels and would only be slower, so no result test sees it.
 #include <gtest/gtest.h>
 
 #include "composite/composite_kernels.h"
@@ -21,6 +22,8 @@ const Tables kTablesByLevel[] = {
     {KernelLevel::kScalar, &kCopyKernelsScalar, &kCompositeKernelsScalar, &kResampleKernelsScalar},
     {KernelLevel::kSse2, &kCopyKernelsSse2, &kCompositeKernelsSse2, &kResampleKernelsSse2},
     {KernelLevel::kAvx2, &kCopyKernelsAvx2, &kCompositeKernelsAvx2, &kResampleKernelsAvx2},
+    // Copying and compositing have no AVX-512 kernels: the level gets their AVX2 tables.
+    {KernelLevel::kAvx512, &kCopyKernelsAvx2, &kCompositeKernelsAvx2, &kResampleKernelsAvx512},
 };
 
 TEST(KernelDispatch, EachLevelGetsItsOwnTables) {

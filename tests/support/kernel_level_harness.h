@@ -23,7 +23,10 @@ inline std::vector<quorvel::KernelLevel> KernelLevelsOfThisCpu() {
     std::vector<quorvel::KernelLevel> levels = {quorvel::KernelLevel::kScalar};
     if (features & quorvel::kCpuSse2) {
         levels.push_back(quorvel::KernelLevel::kSse2);
-        if (features & quorvel::kCpuAvx2) levels.push_back(quorvel::KernelLevel::kAvx2);
+        if (features & quorvel::kCpuAvx2) {
+            levels.push_back(quorvel::KernelLevel::kAvx2);
+            if (features & quorvel::kCpuAvx512) levels.push_back(quorvel::KernelLevel::kAvx512);
+        }
     }
     return levels;
 }

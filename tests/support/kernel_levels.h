@@ -14,13 +14,15 @@ inline unsigned CpuMaskFor(quorvel::KernelLevel level) {
         case quorvel::KernelLevel::kScalar: return 0;
         case quorvel::KernelLevel::kSse2: return quorvel::kCpuSse2;
         case quorvel::KernelLevel::kAvx2: return quorvel::kCpuSse2 | quorvel::kCpuAvx2;
+        case quorvel::KernelLevel::kAvx512: return quorvel::kCpuSse2 | quorvel::kCpuAvx2 | quorvel::kCpuAvx512;
     }
     return 0;
 }
 
 inline const std::vector<quorvel::KernelLevel>& AllKernelLevels() {
     static const std::vector<quorvel::KernelLevel> all = {
-        quorvel::KernelLevel::kScalar, quorvel::KernelLevel::kSse2, quorvel::KernelLevel::kAvx2};
+        quorvel::KernelLevel::kScalar, quorvel::KernelLevel::kSse2, quorvel::KernelLevel::kAvx2,
+        quorvel::KernelLevel::kAvx512};
     return all;
 }
 
