@@ -7,11 +7,16 @@
 // level's: a 512-bit window permute was not clearly faster.
 //
 // GCC 12 warns inside its own AVX-512 headers, where their intrinsics start from an
-// undefined register (the warning points into the header, so it is silenced there only).
+// undefined register (the warning points into the header, so it is silenced there only;
+// clang has no such warning).
+#if defined(__clang__)
+#include <immintrin.h>
+#else
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <immintrin.h>
 #pragma GCC diagnostic pop
+#endif
 
 #include "resample/resample_kernels.h"
 
