@@ -15,14 +15,38 @@ namespace {
 struct TableDeleter {
     void operator()(unsigned char* block) const noexcept { ::operator delete[](block); }
 };
-using Table = std::unique_ptr<unsigned char[], TableDeleter>;
 
-// The per-call tables, released when the call ends. The size is formed in 64 bits so
-// that no wrapped size reaches the allocator on 32-bit.
-Table AllocateTable(uint64_t bytes) {
-    if (bytes > SIZE_MAX / 2) ThrowBadAllocation();
-    return Table(static_cast<unsigned char*>(AllocateArrayBytes(static_cast<std::size_t>(bytes))));
-}
+constexpr uint64_t kCacheLine = 64;
+uint64_t WholeLines(uint64_t bytes) { return (bytes + kCacheLine - 1) / kCacheLine * kCacheLine; }
+
+// The per-call tables of a resize in one block, released when the call ends. Each part
+// starts on a cache line, so that the kernels' loads of 16 to 64 bytes from a part never
+// straddle two lines, wherever the heap put the block (under Wine some blocks are only
+// 8-byte aligned). Sizes are formed in 64 bits: no wrapped size reaches the allocator on
+// 32-bit.
+template <std::size_t kParts>
+class Table {
+public:
+    explicit Table(const uint64_t (&part_bytes)[kParts]) {
+        uint64_t bytes = kCacheLine - 1;
+        for (uint64_t part : part_bytes) bytes += WholeLines(part);
+        if (bytes > SIZE_MAX / 2) ThrowBadAllocation();
+        block_.reset(static_cast<unsigned char*>(AllocateArrayBytes(static_cast<std::size_t>(bytes))));
+        const uint64_t misalignment = reinterpret_cast<uintptr_t>(block_.get()) % kCacheLine;
+        unsigned char* at = block_.get() + (misalignment == 0 ? 0 : kCacheLine - misalignment);
+        for (std::size_t i = 0; i < kParts; ++i) {
+            part_[i] = at;
+            at += WholeLines(part_bytes[i]);
+        }
+    }
+
+    template <typename T>
+    T* Part(std::size_t i) const { return reinterpret_cast<T*>(part_[i]); }
+
+private:
+    std::unique_ptr<unsigned char[], TableDeleter> block_;
+    unsigned char* part_[kParts] = {};
+};
 
 Pixel* RowOf(Pixel* scratch, int32_t width, int32_t y) { return scratch + std::size_t(y) * std::size_t(width); }
 
@@ -88,24 +112,21 @@ int32_t MapColumns(int32_t sw, int32_t width, int32_t* source_column, double* fr
 class InterpolationTables {
 public:
     InterpolationTables(const ResampleKernels& kernels, int32_t sw, int32_t width, int32_t height)
-        : prepare_cells_(kernels.prepare_cells) {
-        // Cells that would take more memory than the result are left out.
-        uint64_t cell_bytes = prepare_cells_ == nullptr ? 0 : uint64_t(sw) * kernels.cell_bytes;
-        if (cell_bytes > uint64_t(PixelCount(width, height)) * sizeof(Pixel)) cell_bytes = 0;
-        const uint64_t bytes_per_column = sizeof(double) + 2 * 4 * sizeof(float) + sizeof(int32_t);
-        block_ = AllocateTable(uint64_t(width) * bytes_per_column + cell_bytes);
-        double* fraction = reinterpret_cast<double*>(block_.get());
-        float* fraction_x4 = reinterpret_cast<float*>(fraction + width);
-        float* fraction_squared_x4 = fraction_x4 + std::size_t(width) * 4;
-        unsigned char* after_floats = reinterpret_cast<unsigned char*>(fraction_squared_x4 + std::size_t(width) * 4);
-        int32_t* source_column = reinterpret_cast<int32_t*>(after_floats + cell_bytes);
+        : prepare_cells_(kernels.prepare_cells),
+          block_({uint64_t(width) * 4 * sizeof(float), uint64_t(width) * 4 * sizeof(float),
+                  CellBytes(kernels, sw, width, height), uint64_t(width) * sizeof(double),
+                  uint64_t(width) * sizeof(int32_t)}) {
+        float* fraction_x4 = block_.Part<float>(kFractionX4);
+        float* fraction_squared_x4 = block_.Part<float>(kFractionSquaredX4);
+        double* fraction = block_.Part<double>(kFraction);
+        int32_t* source_column = block_.Part<int32_t>(kSourceColumn);
         blend_count_ = MapColumns(sw, width, source_column, fraction, fraction_x4, fraction_squared_x4);
         columns_ = {source_column, fraction, fraction_x4, fraction_squared_x4};
         // Preparing cells pays only when the blended columns take at least as many
         // result columns as they span source columns.
-        if (cell_bytes > 0 && blend_count_ > 0 &&
+        if (CellBytes(kernels, sw, width, height) > 0 && blend_count_ > 0 &&
             source_column[blend_count_ - 1] + 2 - source_column[0] <= blend_count_)
-            cells_ = after_floats;
+            cells_ = block_.Part<unsigned char>(kCells);
     }
 
     const InterpolationColumns& columns() const { return columns_; }
@@ -121,8 +142,16 @@ public:
     }
 
 private:
+    enum PartOfBlock { kFractionX4, kFractionSquaredX4, kCells, kFraction, kSourceColumn, kParts };
+
+    // Cells that would take more memory than the result are left out.
+    static uint64_t CellBytes(const ResampleKernels& kernels, int32_t sw, int32_t width, int32_t height) {
+        const uint64_t bytes = kernels.prepare_cells == nullptr ? 0 : uint64_t(sw) * kernels.cell_bytes;
+        return bytes > uint64_t(PixelCount(width, height)) * sizeof(Pixel) ? 0 : bytes;
+    }
+
     decltype(ResampleKernels::prepare_cells) prepare_cells_;
-    Table block_;
+    Table<kParts> block_;
     InterpolationColumns columns_{};
     int32_t blend_count_ = 0;
     void* cells_ = nullptr;
@@ -147,12 +176,13 @@ void GroupGatherColumns(const int32_t* column, int32_t width, int32_t sw, int32_
 }
 
 void FillNearest(const Image* image, int32_t width, int32_t height, Pixel* scratch) {
-    // One block: the source columns, the offsets in their windows, the windows' starts.
+    // The source columns, the offsets in their windows, the windows' starts.
     const int32_t groups = width / kGatherGroup;
-    Table table = AllocateTable((uint64_t(width) * 2 + uint64_t(groups)) * sizeof(int32_t));
-    int32_t* columns = reinterpret_cast<int32_t*>(table.get());
-    int32_t* window_offset = columns + width;
-    int32_t* window_start = window_offset + width;
+    const uint64_t column_bytes = uint64_t(width) * sizeof(int32_t);
+    const Table<3> table({column_bytes, column_bytes, uint64_t(groups) * sizeof(int32_t)});
+    int32_t* columns = table.Part<int32_t>(0);
+    int32_t* window_offset = table.Part<int32_t>(1);
+    int32_t* window_start = table.Part<int32_t>(2);
     for (int32_t x = 0; x < width; ++x) columns[x] = PinnedPosition(x, image->width, width);
     GroupGatherColumns(columns, width, image->width, window_start, window_offset);
     const GatherColumns grouped{columns, window_start, window_offset};
