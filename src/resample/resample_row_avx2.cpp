@@ -184,6 +184,38 @@ inline int Undecided(__m256i low, __m256i high) {
 // Result pixels per stretch of the row between the exact blends of its undecided ones.
 constexpr int32_t kStretch = 256;
 
+// Walks a row of count >= kGroup result columns in groups, a stretch at a time:
+// group(x) blends and stores columns x to x + kGroup - 1 and returns their undecided
+// lanes, and after each stretch settle(x, lanes) blends those exactly. The last group
+// ends at the row's end, over pixels already blended: it writes the same words to them
+// again, and no pixel goes to the exact blend for want of a group. Settling after each
+// stretch keeps calls out of the vector loop (around one the compiler would keep the
+// loop's registers on the stack).
+template <int32_t kGroup, typename Group, typename Settle>
+inline void WalkGroups(int32_t count, Group group, Settle settle) {
+    for (int32_t stretch = 0; stretch < count; stretch += kStretch) {
+        const int32_t stretch_end = count - stretch < kStretch ? count : stretch + kStretch;
+        int32_t undecided_x[kStretch / kGroup + 1];
+        int undecided_lanes[kStretch / kGroup + 1];
+        int pending = 0;
+        int32_t x = stretch;
+        for (; x + kGroup <= stretch_end; x += kGroup) {
+            if (const int lanes = group(x)) {
+                undecided_x[pending] = x;
+                undecided_lanes[pending++] = lanes;
+            }
+        }
+        if (x < stretch_end) {  // the row's last stretch, when kGroup does not divide it
+            const int32_t last = count - kGroup;
+            if (const int lanes = group(last)) {
+                undecided_x[pending] = last;
+                undecided_lanes[pending++] = lanes;
+            }
+        }
+        for (int g = 0; g < pending; ++g) settle(undecided_x[g], undecided_lanes[g]);
+    }
+}
+
 template <bool kPrepared, bool kCoarseRow>
 void BlendRowSingle(const InterpolationRow& row, const float* values) {
     const Pixel* const top = row.top;
@@ -198,51 +230,35 @@ void BlendRowSingle(const InterpolationRow& row, const float* values) {
         for (int32_t x = 0; x < count; ++x) out[x] = BlendPixelExactly(row, x);
         return;
     }
-    // The last group ends at the row's end, over pixels already blended: it writes the
-    // same words to them again, and no pixel goes to the exact blend for want of a group.
-    // The pixels left undecided are blended exactly after each stretch of groups, so
-    // that no call sits in the vector loop (around one the compiler would keep the
-    // loop's registers on the stack).
-    for (int32_t stretch = 0; stretch < count; stretch += kStretch) {
-        const int32_t stretch_end = count - stretch < kStretch ? count : stretch + kStretch;
-        int32_t undecided_x[kStretch / 8];
-        int undecided_lanes[kStretch / 8];
-        int pending = 0;
-        for (int32_t next = stretch; next < stretch_end; next += 8) {
-            const int32_t x = next + 8 <= count ? next : count - 8;
-            __m256i low[2], high[2], low_words[2], high_words[2];
-            for (int k = 0; k < 4; ++k) {
-                // Pixels k and k + 4 share a register, so that the packs put all eight in order.
-                const std::size_t p = std::size_t(x) + k;
-                Terms terms;
-                if constexpr (kPrepared) {
-                    terms = PreparedTerms(values, source_column[p], source_column[p + 4]);
-                } else {
-                    terms = DirectTerms(top, bottom, source_column[p], source_column[p + 4]);
-                }
-                const __m256 dx = TwoColumns(fraction + 4 * p, fraction + 4 * (p + 4));
-                __m256 margin = terms.margin;
-                if constexpr (kCoarseRow) margin = _mm256_and_ps(margin, MarginOfColumn(dx));
-                Blend(terms, margin, dx, dy, dydy, low[k % 2], high[k % 2]);
-                if (k % 2 == 1) {
-                    PackPair(low, low_words[k / 2]);
-                    PackPair(high, high_words[k / 2]);
-                }
+    auto group = [&](int32_t x) {
+        const int32_t* column = source_column + x;
+        const float* dx_of = fraction + 4 * std::size_t(x);
+        __m256i low[2], high[2], low_words[2], high_words[2];
+        for (int k = 0; k < 4; ++k) {
+            // Pixels k and k + 4 share a register, so that the packs put all eight in order.
+            Terms terms;
+            if constexpr (kPrepared) {
+                terms = PreparedTerms(values, column[k], column[k + 4]);
+            } else {
+                terms = DirectTerms(top, bottom, column[k], column[k + 4]);
             }
-            const __m256i low8 = PackWords(low_words), high8 = PackWords(high_words);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), high8);
-            if (const int undecided = Undecided(low8, high8)) {
-                undecided_x[pending] = x;
-                undecided_lanes[pending++] = undecided;
+            const __m256 dx = TwoColumns(dx_of + 4 * k, dx_of + 4 * (k + 4));
+            __m256 margin = terms.margin;
+            if constexpr (kCoarseRow) margin = _mm256_and_ps(margin, MarginOfColumn(dx));
+            Blend(terms, margin, dx, dy, dydy, low[k % 2], high[k % 2]);
+            if (k % 2 == 1) {
+                PackPair(low, low_words[k / 2]);
+                PackPair(high, high_words[k / 2]);
             }
         }
-        for (int g = 0; g < pending; ++g) {
-            const int32_t x = undecided_x[g];
-            const int undecided = undecided_lanes[g];
-            for (int i = 0; i < 8; ++i)
-                if (undecided & (1 << i)) out[x + i] = BlendPixelExactly(row, x + i);
-        }
-    }
+        const __m256i low8 = PackWords(low_words), high8 = PackWords(high_words);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), high8);
+        return Undecided(low8, high8);
+    };
+    WalkGroups<8>(count, group, [&](int32_t x, int lanes) {
+        for (int i = 0; i < 8; ++i)
+            if (lanes & (1 << i)) out[x + i] = BlendPixelExactly(row, x + i);
+    });
 }
 
 // Two rows at once, one result column in both halves of a register: the cell's values
@@ -268,49 +284,32 @@ void BlendTwoRowsPrepared(const InterpolationRow& first, const InterpolationRow&
         }
         return;
     }
-    // The last group ends at the row's end, over pixels already blended: it writes the
-    // same words to them again, and no pixel goes to the exact blend for want of a group.
-    // The pixels left undecided are blended exactly after each stretch of groups, so
-    // that no call sits in the vector loop (around one the compiler would keep the
-    // loop's registers on the stack).
-    for (int32_t stretch = 0; stretch < count; stretch += kStretch) {
-        const int32_t stretch_end = count - stretch < kStretch ? count : stretch + kStretch;
-        int32_t undecided_x[kStretch / 4];
-        int undecided_lanes[kStretch / 4];
-        int pending = 0;
-        for (int32_t next = stretch; next < stretch_end; next += 4) {
-            const int32_t x = next + 4 <= count ? next : count - 4;
-            __m256i low[2], high[2], low_words[2], high_words[2];
-            for (int k = 0; k < 4; ++k) {
-                const std::size_t p = std::size_t(x) + k;
-                const Terms terms = SameCellTwice(values, source_column[p]);
-                const __m256 dx = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(fraction + 4 * p));
-                __m256 margin = terms.margin;
-                if constexpr (kAnyCoarseRow)
-                    margin = _mm256_and_ps(margin, _mm256_or_ps(row_margin, MarginOfColumn(dx)));
-                Blend(terms, margin, dx, dy, dydy, low[k % 2], high[k % 2]);
-                if (k % 2 == 1) {
-                    PackPair(low, low_words[k / 2]);
-                    PackPair(high, high_words[k / 2]);
-                }
-            }
-            const __m256i low8 = PackWords(low_words), high8 = PackWords(high_words);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out_first + x), _mm256_castsi256_si128(high8));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out_second + x), _mm256_extracti128_si256(high8, 1));
-            if (const int undecided = Undecided(low8, high8)) {
-                undecided_x[pending] = x;
-                undecided_lanes[pending++] = undecided;
+    auto group = [&](int32_t x) {
+        const int32_t* column = source_column + x;
+        const float* dx_of = fraction + 4 * std::size_t(x);
+        __m256i low[2], high[2], low_words[2], high_words[2];
+        for (int k = 0; k < 4; ++k) {
+            const Terms terms = SameCellTwice(values, column[k]);
+            const __m256 dx = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(dx_of + 4 * k));
+            __m256 margin = terms.margin;
+            if constexpr (kAnyCoarseRow) margin = _mm256_and_ps(margin, _mm256_or_ps(row_margin, MarginOfColumn(dx)));
+            Blend(terms, margin, dx, dy, dydy, low[k % 2], high[k % 2]);
+            if (k % 2 == 1) {
+                PackPair(low, low_words[k / 2]);
+                PackPair(high, high_words[k / 2]);
             }
         }
-        for (int g = 0; g < pending; ++g) {
-            const int32_t x = undecided_x[g];
-            const int undecided = undecided_lanes[g];
-            for (int i = 0; i < 4; ++i) {
-                if (undecided & (1 << i)) out_first[x + i] = BlendPixelExactly(first, x + i);
-                if (undecided & (16 << i)) out_second[x + i] = BlendPixelExactly(second, x + i);
-            }
+        const __m256i low8 = PackWords(low_words), high8 = PackWords(high_words);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out_first + x), _mm256_castsi256_si128(high8));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out_second + x), _mm256_extracti128_si256(high8, 1));
+        return Undecided(low8, high8);
+    };
+    WalkGroups<4>(count, group, [&](int32_t x, int lanes) {
+        for (int i = 0; i < 4; ++i) {
+            if (lanes & (1 << i)) out_first[x + i] = BlendPixelExactly(first, x + i);
+            if (lanes & (16 << i)) out_second[x + i] = BlendPixelExactly(second, x + i);
         }
-    }
+    });
 }
 
 }  // namespace
