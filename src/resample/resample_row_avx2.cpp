@@ -104,13 +104,27 @@ inline Terms DirectTerms(const Pixel* top, const Pixel* bottom, int32_t first, i
 constexpr int32_t kFloatsPerColumn = 20;
 static_assert(kFloatsPerColumn * sizeof(float) == kCellBytesAvx2, "the size the AVX-512 level takes");
 
+// The terms of the cells of neighbouring columns j and j + 1, one per half: widening
+// pixels j, j + 1 and then j + 1, j + 2 of each row puts each column's left and right
+// pixels in its own half, with no shuffle.
+inline Terms NeighbourTerms(const Pixel* top, const Pixel* bottom, int32_t j) {
+    auto widen = [](const Pixel* p) {
+        return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+    };
+    const __m256i a = widen(top + j), b = widen(top + j + 1), c = widen(bottom + j), d = widen(bottom + j + 1);
+    const __m256i X = _mm256_sub_epi32(b, a), Y = _mm256_sub_epi32(c, a);
+    const __m256i Z = _mm256_sub_epi32(_mm256_sub_epi32(d, c), X);
+    return {_mm256_cvtepi32_ps(a), _mm256_cvtepi32_ps(X), _mm256_cvtepi32_ps(Y), _mm256_cvtepi32_ps(Z),
+            MarginOf(X, Y, Z)};
+}
+
 }  // namespace
 
 void PrepareCellsAvx2(const Pixel* top, const Pixel* bottom, int32_t first, int32_t last, void* cells) {
     float* const values = static_cast<float*>(cells);
     int32_t j = first;
-    for (; j + 1 <= last; j += 2) {  // two columns per register
-        const Terms t = DirectTerms(top, bottom, j, j + 1);
+    for (; j + 1 <= last; j += 2) {  // two columns per register; pixel j + 2 is at most last + 1
+        const Terms t = NeighbourTerms(top, bottom, j);
         // The two cells lie side by side, A X Y Z M of column j, then of column j + 1:
         // five whole-register stores, each of two halves put together.
         float* column = values + std::size_t(j) * kFloatsPerColumn;
