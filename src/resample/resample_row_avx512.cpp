@@ -172,7 +172,23 @@ constexpr int32_t kFloatsPerColumn = kPlanes * 4;
 void PrepareCellsAvx512(const Pixel* top, const Pixel* bottom, int32_t first, int32_t last, void* cells) {
     float* const values = static_cast<float*>(cells);
     const std::size_t plane = std::size_t(last - first + 1) * 4;
-    for (int32_t j = first; j <= last; j += 4) {
+    int32_t j = first;
+    // Whole groups of neighbouring columns: widening pixels j to j + 3 and j + 1 to j + 4
+    // of each row gives their left and right pixels in order, with no shuffle (pixel
+    // j + 4 is at most last + 1, inside the row).
+    for (; j + 3 <= last; j += 4) {
+        auto widen = [](const Pixel* p) {
+            return _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+        };
+        const __m512i a = widen(top + j), b = widen(top + j + 1), c = widen(bottom + j), d = widen(bottom + j + 1);
+        const __m512i X = _mm512_sub_epi32(b, a);
+        float* at = values + std::size_t(j - first) * 4;
+        _mm512_storeu_ps(at, _mm512_cvtepi32_ps(a));
+        _mm512_storeu_ps(at + plane, _mm512_cvtepi32_ps(X));
+        _mm512_storeu_ps(at + 2 * plane, _mm512_cvtepi32_ps(_mm512_sub_epi32(c, a)));
+        _mm512_storeu_ps(at + 3 * plane, _mm512_cvtepi32_ps(_mm512_sub_epi32(_mm512_sub_epi32(d, c), X)));
+    }
+    for (; j <= last; j += 4) {
         // Columns past the last repeat it (its pair ends inside the row) and are not stored.
         int32_t column[4];
         for (int i = 0; i < 4; ++i) column[i] = j + i <= last ? j + i : last;
