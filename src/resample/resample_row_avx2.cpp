@@ -12,6 +12,7 @@
 #include <immintrin.h>
 
 #include "resample/resample_kernels.h"
+#include "resample/walk_groups.h"
 
 namespace quorvel {
 
@@ -191,43 +192,8 @@ inline void PackPair(const __m256i v[2], __m256i& words) { words = _mm256_packs_
 inline __m256i PackWords(const __m256i words[2]) { return _mm256_packus_epi16(words[0], words[1]); }
 
 // Where the two packings disagree, a bit per pixel in the same order.
-inline int Undecided(__m256i low, __m256i high) {
-    return ~_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(low, high))) & 0xFF;
-}
-
-// Result pixels per stretch of the row between the exact blends of its undecided ones.
-constexpr int32_t kStretch = 256;
-
-// Walks a row of count >= kGroup result columns in groups, a stretch at a time:
-// group(x) blends and stores columns x to x + kGroup - 1 and returns their undecided
-// lanes, and after each stretch settle(x, lanes) blends those exactly. The last group
-// ends at the row's end, over pixels already blended: it writes the same words to them
-// again, and no pixel goes to the exact blend for want of a group. Settling after each
-// stretch keeps calls out of the vector loop (around one the compiler would keep the
-// loop's registers on the stack).
-template <int32_t kGroup, typename Group, typename Settle>
-inline void WalkGroups(int32_t count, Group group, Settle settle) {
-    for (int32_t stretch = 0; stretch < count; stretch += kStretch) {
-        const int32_t stretch_end = count - stretch < kStretch ? count : stretch + kStretch;
-        int32_t undecided_x[kStretch / kGroup + 1];
-        int undecided_lanes[kStretch / kGroup + 1];
-        int pending = 0;
-        int32_t x = stretch;
-        for (; x + kGroup <= stretch_end; x += kGroup) {
-            if (const int lanes = group(x)) {
-                undecided_x[pending] = x;
-                undecided_lanes[pending++] = lanes;
-            }
-        }
-        if (x < stretch_end) {  // the row's last stretch, when kGroup does not divide it
-            const int32_t last = count - kGroup;
-            if (const int lanes = group(last)) {
-                undecided_x[pending] = last;
-                undecided_lanes[pending++] = lanes;
-            }
-        }
-        for (int g = 0; g < pending; ++g) settle(undecided_x[g], undecided_lanes[g]);
-    }
+inline uint32_t Undecided(__m256i low, __m256i high) {
+    return ~static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(low, high)))) & 0xFFu;
 }
 
 template <bool kPrepared, bool kCoarseRow>
@@ -269,9 +235,9 @@ void BlendRowSingle(const InterpolationRow& row, const float* values) {
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), high8);
         return Undecided(low8, high8);
     };
-    WalkGroups<8>(count, group, [&](int32_t x, int lanes) {
+    WalkGroups<8>(count, group, [&](int32_t x, uint32_t lanes) {
         for (int i = 0; i < 8; ++i)
-            if (lanes & (1 << i)) out[x + i] = BlendPixelExactly(row, x + i);
+            if (lanes & (1u << i)) out[x + i] = BlendPixelExactly(row, x + i);
     });
 }
 
@@ -318,10 +284,10 @@ void BlendTwoRowsPrepared(const InterpolationRow& first, const InterpolationRow&
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out_second + x), _mm256_extracti128_si256(high8, 1));
         return Undecided(low8, high8);
     };
-    WalkGroups<4>(count, group, [&](int32_t x, int lanes) {
+    WalkGroups<4>(count, group, [&](int32_t x, uint32_t lanes) {
         for (int i = 0; i < 4; ++i) {
-            if (lanes & (1 << i)) out_first[x + i] = BlendPixelExactly(first, x + i);
-            if (lanes & (16 << i)) out_second[x + i] = BlendPixelExactly(second, x + i);
+            if (lanes & (1u << i)) out_first[x + i] = BlendPixelExactly(first, x + i);
+            if (lanes & (16u << i)) out_second[x + i] = BlendPixelExactly(second, x + i);
         }
     });
 }
