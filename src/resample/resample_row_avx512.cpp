@@ -82,6 +82,7 @@ inline __m512i PickFromWindow(const Pixel* window, __m512i offset) {
 }
 
 inline WindowPixels PickGroup(const Pixel* top, const Pixel* bottom, int32_t start, const int32_t* offset) {
+    static_assert(kBlendGroup == 16 && kBlendWindow == 32, "one register of results, two of source pixels");
     const __m512i left = _mm512_loadu_si512(offset);
     const __m512i right = _mm512_add_epi32(left, _mm512_set1_epi32(1));
     return {PickFromWindow(top + start, left), PickFromWindow(top + start, right),

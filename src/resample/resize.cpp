@@ -193,6 +193,7 @@ void GroupGatherColumns(const int32_t* column, int32_t width, int32_t sw, int32_
 // go in transposed (see InterpolationColumns).
 void GroupBlendColumns(const int32_t* source_column, int32_t count, int32_t sw, int32_t* window_start,
                        int32_t* window_offset) {
+    static_assert(kBlendGroup == 16, "a group's offsets are a 4 x 4 matrix");
     for (int32_t group = 0; (group + 1) * kBlendGroup <= count; ++group) {
         const int32_t* first = source_column + group * kBlendGroup;
         int32_t start = -1;
