@@ -11,15 +11,29 @@
 
 namespace quorvel {
 
+// The source columns of an interpolated row in groups of sixteen result columns, for a
+// kernel that picks a group's pixels from a window of source pixels per row (the
+// AVX-512 level's; the other levels ignore the windows). Whole group g (result columns
+// 16g to 16g + 15 of the row's count) finds columns ix and ix + 1 of all its pixels
+// within kBlendWindow columns from window_start[g], a window that lies inside the row;
+// window_start[g] is -1 where the group spreads wider (or the row is narrower than a
+// window). Each result column's ix is given as its offset from the start, stored with
+// each group's sixteen offsets read as a 4 x 4 matrix and transposed: place 4j + k of
+// the group holds the offset of its result column 4k + j.
+constexpr int32_t kBlendGroup = 16;
+constexpr int32_t kBlendWindow = 32;
+
 // Where each result column of an interpolated row comes from, computed once per call:
 // the left source column ix and the fraction dx (a single-precision value, held exactly
-// as a double), and for the single-precision kernels dx and dx * dx rounded to single
-// precision, each four times over (one per byte of a pixel).
+// as a double), for the single-precision kernels dx and dx * dx rounded to single
+// precision, each four times over (one per byte of a pixel), and the columns' windows.
 struct InterpolationColumns {
     const int32_t* source_column;
     const double* fraction;
     const float* fraction_x4;
     const float* fraction_squared_x4;
+    const int32_t* window_start;   // per whole group of kBlendGroup
+    const int32_t* window_offset;  // per result column of a whole group
 };
 
 // A fraction is coarse when it is a multiple of 1/64. When dx and dy are both coarse,

@@ -3,8 +3,12 @@
 // The blend is the AVX2 level's fused single-precision one, the same sum in every lane
 // with the same margins (why that is exact: the determinism contract in
 // resample_kernels.h), four pixels per register instead of two and sixteen per group;
-// the pixels it cannot decide go to BlendPixelExactly. Point sampling stays the AVX2
-// level's: a 512-bit window permute was not clearly faster.
+// the pixels it cannot decide go to BlendPixelExactly. Where a group's pixels lie
+// within a window of source columns (InterpolationColumns), their neighbours come from
+// two loads per source row and a permute, with no column index in a general register:
+// 32-bit code has seven of those, and loading each pixel's pair by its own index
+// spilled them. Only where the words come from changes, not the sum. Point sampling
+// stays the AVX2 level's: a 512-bit window permute was not clearly faster.
 //
 // GCC 12 warns inside its own AVX-512 headers, where their intrinsics start from an
 // undefined register (the warning points into the header, so it is silenced there only;
@@ -48,17 +52,51 @@ inline void FourPairs(const Pixel* row, const int32_t* column, __m128i& left, __
     right = _mm_castps_si128(_mm_shuffle_ps(p01, p23, _MM_SHUFFLE(3, 1, 3, 1)));
 }
 
+// Terms from the bytes of four pixels' neighbours, one byte per lane: a top left,
+// b top right, c bottom left, d bottom right.
+inline Terms TermsOfBytes(__m512i a, __m512i b, __m512i c, __m512i d) {
+    const __m512i X = _mm512_sub_epi32(b, a), Y = _mm512_sub_epi32(c, a);
+    const __m512i Z = _mm512_sub_epi32(_mm512_sub_epi32(d, c), X);
+    return {_mm512_cvtepi32_ps(a), _mm512_cvtepi32_ps(X), _mm512_cvtepi32_ps(Y), _mm512_cvtepi32_ps(Z),
+            MarginOf(X, Y, Z)};
+}
+
 // Terms of the four result pixels whose left source columns are column[0..3].
 inline Terms DirectTerms(const Pixel* top, const Pixel* bottom, const int32_t* column) {
     __m128i top_left, top_right, bottom_left, bottom_right;
     FourPairs(top, column, top_left, top_right);
     FourPairs(bottom, column, bottom_left, bottom_right);
-    const __m512i a = _mm512_cvtepu8_epi32(top_left), b = _mm512_cvtepu8_epi32(top_right);
-    const __m512i c = _mm512_cvtepu8_epi32(bottom_left), d = _mm512_cvtepu8_epi32(bottom_right);
-    const __m512i X = _mm512_sub_epi32(b, a), Y = _mm512_sub_epi32(c, a);
-    const __m512i Z = _mm512_sub_epi32(_mm512_sub_epi32(d, c), X);
-    return {_mm512_cvtepi32_ps(a), _mm512_cvtepi32_ps(X), _mm512_cvtepi32_ps(Y), _mm512_cvtepi32_ps(Z),
-            MarginOf(X, Y, Z)};
+    return TermsOfBytes(_mm512_cvtepu8_epi32(top_left), _mm512_cvtepu8_epi32(top_right),
+                        _mm512_cvtepu8_epi32(bottom_left), _mm512_cvtepu8_epi32(bottom_right));
+}
+
+// The four neighbours of a group's sixteen result pixels, picked from the group's
+// window (two registers per source row) by their transposed offsets: pixel 4k + j of
+// the group in dword k of 128-bit lane j. No column index reaches a general register.
+struct WindowPixels {
+    __m512i top_left, top_right, bottom_left, bottom_right;
+};
+
+inline __m512i PickFromWindow(const Pixel* window, __m512i offset) {
+    return _mm512_permutex2var_epi32(_mm512_loadu_si512(window), offset, _mm512_loadu_si512(window + 16));
+}
+
+inline WindowPixels PickGroup(const Pixel* top, const Pixel* bottom, int32_t start, const int32_t* offset) {
+    static_assert(kBlendGroup == 16 && kBlendWindow == 32, "one register of results, two of source pixels");
+    const __m512i left = _mm512_loadu_si512(offset);
+    const __m512i right = _mm512_add_epi32(left, _mm512_set1_epi32(1));
+    return {PickFromWindow(top + start, left), PickFromWindow(top + start, right),
+            PickFromWindow(bottom + start, left), PickFromWindow(bottom + start, right)};
+}
+
+// Terms of the group's pixels 4k to 4k + 3, as DirectTerms gives them: dword k of each
+// 128-bit lane, its bytes widened to the lane's four dwords.
+inline Terms WindowTerms(const WindowPixels& w, int k) {
+    const int byte = 4 * k;
+    const __m512i widen = _mm512_set4_epi32(static_cast<int>(0x80808003u + byte), static_cast<int>(0x80808002u + byte),
+                                            static_cast<int>(0x80808001u + byte), static_cast<int>(0x80808000u + byte));
+    return TermsOfBytes(_mm512_shuffle_epi8(w.top_left, widen), _mm512_shuffle_epi8(w.top_right, widen),
+                        _mm512_shuffle_epi8(w.bottom_left, widen), _mm512_shuffle_epi8(w.bottom_right, widen));
 }
 
 // The lanes where dx is coarse (dx * 64 is exact).
@@ -100,6 +138,8 @@ void BlendRowFromPixels(const InterpolationRow& row) {
     const int32_t count = row.count;
     const int32_t* source_column = row.columns.source_column;
     const float* fraction = row.columns.fraction_x4;
+    const int32_t* window_start = row.columns.window_start;
+    const int32_t* window_offset = row.columns.window_offset;
     const __m512 dy = _mm512_set1_ps(static_cast<float>(row.dy));  // exact: dy is a float
     const __m512 dydy = _mm512_set1_ps(static_cast<float>(row.dy_squared));
     // Pixel 4k + i lies in lane i of register k, packed to place 4i + k.
@@ -118,23 +158,35 @@ void BlendRowFromPixels(const InterpolationRow& row) {
         unsigned undecided_lanes[kStretch / 16];
         int pending = 0;
         for (int32_t next = stretch; next < stretch_end; next += 16) {
-            const int32_t x = next + 16 <= count ? next : count - 16;
-            __m512i low[2], high[2], low_words[2], high_words[2];
-            // Unrolled, so that the register arrays stay in registers.
+            const bool whole = next + 16 <= count;
+            const int32_t x = whole ? next : count - 16;
+            const int32_t start = whole ? window_start[next / kBlendGroup] : -1;
+            // The group's pixels 4k to 4k + 3 blended into register k: unrolled, so that
+            // the register arrays stay in registers.
+            __m512i low16, high16;
+            auto blend_group = [&](auto terms_of) {
+                __m512i low[2], high[2], low_words[2], high_words[2];
 #pragma GCC unroll 4
-            for (int k = 0; k < 4; ++k) {
-                const std::size_t p = std::size_t(x) + 4 * k;
-                const Terms terms = DirectTerms(top, bottom, source_column + p);
-                const __m512 dx = _mm512_loadu_ps(fraction + 4 * p);
-                __m512 margin = terms.margin;
-                if constexpr (kCoarseRow) margin = _mm512_maskz_mov_ps(~CoarseColumns(dx), margin);
-                Blend(terms, margin, dx, dy, dydy, low[k % 2], high[k % 2]);
-                if (k % 2 == 1) {
-                    low_words[k / 2] = PackPair(low);
-                    high_words[k / 2] = PackPair(high);
+                for (int k = 0; k < 4; ++k) {
+                    const Terms terms = terms_of(k);
+                    const __m512 dx = _mm512_loadu_ps(fraction + 4 * (std::size_t(x) + 4 * k));
+                    __m512 margin = terms.margin;
+                    if constexpr (kCoarseRow) margin = _mm512_maskz_mov_ps(~CoarseColumns(dx), margin);
+                    Blend(terms, margin, dx, dy, dydy, low[k % 2], high[k % 2]);
+                    if (k % 2 == 1) {
+                        low_words[k / 2] = PackPair(low);
+                        high_words[k / 2] = PackPair(high);
+                    }
                 }
+                low16 = PackWords(low_words, order);
+                high16 = PackWords(high_words, order);
+            };
+            if (start >= 0) {
+                const WindowPixels pixels = PickGroup(top, bottom, start, window_offset + x);
+                blend_group([&](int k) { return WindowTerms(pixels, k); });
+            } else {
+                blend_group([&](int k) { return DirectTerms(top, bottom, source_column + x + 4 * k); });
             }
-            const __m512i low16 = PackWords(low_words, order), high16 = PackWords(high_words, order);
             _mm512_storeu_si512(out + x, high16);
             if (const unsigned undecided = _mm512_cmpneq_epi32_mask(low16, high16)) {
                 undecided_x[pending] = x;

@@ -115,13 +115,17 @@ public:
         : prepare_cells_(kernels.prepare_cells),
           block_({uint64_t(width) * 4 * sizeof(float), uint64_t(width) * 4 * sizeof(float),
                   CellBytes(kernels, sw, width, height), uint64_t(width) * sizeof(double),
-                  uint64_t(width) * sizeof(int32_t)}) {
+                  uint64_t(width) * sizeof(int32_t), uint64_t(width) * sizeof(int32_t),
+                  uint64_t(width / kBlendGroup) * sizeof(int32_t)}) {
         float* fraction_x4 = block_.Part<float>(kFractionX4);
         float* fraction_squared_x4 = block_.Part<float>(kFractionSquaredX4);
         double* fraction = block_.Part<double>(kFraction);
         int32_t* source_column = block_.Part<int32_t>(kSourceColumn);
+        int32_t* window_offset = block_.Part<int32_t>(kWindowOffset);
+        int32_t* window_start = block_.Part<int32_t>(kWindowStart);
         blend_count_ = MapColumns(sw, width, source_column, fraction, fraction_x4, fraction_squared_x4);
-        columns_ = {source_column, fraction, fraction_x4, fraction_squared_x4};
+        GroupBlendColumns(source_column, blend_count_, sw, window_start, window_offset);
+        columns_ = {source_column, fraction, fraction_x4, fraction_squared_x4, window_start, window_offset};
         // Preparing cells pays only when the blended columns take at least as many
         // result columns as they span source columns.
         if (CellBytes(kernels, sw, width, height) > 0 && blend_count_ > 0 &&
@@ -142,7 +146,16 @@ public:
     }
 
 private:
-    enum PartOfBlock { kFractionX4, kFractionSquaredX4, kCells, kFraction, kSourceColumn, kParts };
+    enum PartOfBlock {
+        kFractionX4,
+        kFractionSquaredX4,
+        kCells,
+        kFraction,
+        kSourceColumn,
+        kWindowOffset,
+        kWindowStart,
+        kParts
+    };
 
     // Cells that would take more memory than the result are left out.
     static uint64_t CellBytes(const ResampleKernels& kernels, int32_t sw, int32_t width, int32_t height) {
@@ -172,6 +185,24 @@ void GroupGatherColumns(const int32_t* column, int32_t width, int32_t sw, int32_
         window_start[group] = start;
         for (int32_t i = 0; i < kGatherGroup; ++i)
             window_offset[group * kGatherGroup + i] = start < 0 ? 0 : first[i] - start;
+    }
+}
+
+// As GroupGatherColumns, for pairs of columns: the group fits when its last pixel's
+// right neighbour lies less than a window past its first pixel's left one. The offsets
+// go in transposed (see InterpolationColumns).
+void GroupBlendColumns(const int32_t* source_column, int32_t count, int32_t sw, int32_t* window_start,
+                       int32_t* window_offset) {
+    static_assert(kBlendGroup == 16, "a group's offsets are a 4 x 4 matrix");
+    for (int32_t group = 0; (group + 1) * kBlendGroup <= count; ++group) {
+        const int32_t* first = source_column + group * kBlendGroup;
+        int32_t start = -1;
+        if (sw >= kBlendWindow && first[kBlendGroup - 1] + 1 - first[0] < kBlendWindow)
+            start = first[0] < sw - kBlendWindow ? first[0] : sw - kBlendWindow;
+        window_start[group] = start;
+        for (int32_t j = 0; j < 4; ++j)
+            for (int32_t k = 0; k < 4; ++k)
+                window_offset[group * kBlendGroup + 4 * j + k] = start < 0 ? 0 : first[4 * k + j] - start;
     }
 }
 

@@ -26,4 +26,10 @@ void FillInterpolated(const Image* image, int32_t width, int32_t height, Pixel* 
 void GroupGatherColumns(const int32_t* column, int32_t width, int32_t sw, int32_t* window_start,
                         int32_t* window_offset);
 
+// The windows of an interpolated row's left source columns (never decreasing, each at
+// most sw - 2) for InterpolationColumns: a start per whole group of sixteen of the count
+// blended, an offset per result column in one.
+void GroupBlendColumns(const int32_t* source_column, int32_t count, int32_t sw, int32_t* window_start,
+                       int32_t* window_offset);
+
 }  // namespace quorvel

@@ -109,11 +109,12 @@ TEST(ResampleKernels, GroupedGatherMatchesReference) {
 }
 
 // The per-call column tables as the operation builds them, for chosen source columns
-// and fractions.
+// and fractions; the windows are grouped for a row of sw pixels once the columns are in.
 struct Columns {
     std::vector<int32_t> source;
     std::vector<double> fraction;
     std::vector<float> fraction_x4, fraction_squared_x4;
+    std::vector<int32_t> window_start, window_offset;
 
     void Add(int32_t column, float dx) {
         source.push_back(column);
@@ -124,9 +125,17 @@ struct Columns {
             fraction_squared_x4.push_back(dxdx);
         }
     }
+    // Exactly as long as the operation's, so that a read past either table is caught
+    // by the address sanitizer build.
+    void GroupWindows(int32_t sw) {
+        window_start.assign(size_t(count() / kBlendGroup), -2);
+        window_offset.assign(size_t(count()), -2);
+        GroupBlendColumns(source.data(), count(), sw, window_start.data(), window_offset.data());
+    }
     int32_t count() const { return static_cast<int32_t>(source.size()); }
     InterpolationColumns Tables() const {
-        return {source.data(), fraction.data(), fraction_x4.data(), fraction_squared_x4.data()};
+        return {source.data(),       fraction.data(),     fraction_x4.data(),
+                fraction_squared_x4.data(), window_start.data(), window_offset.data()};
     }
     static bool IsCoarse(float f) { return std::floor(f * 64.0f) == f * 64.0f; }
 };
@@ -142,8 +151,9 @@ InterpolationRow RowFor(const std::vector<Pixel>& top, const std::vector<Pixel>&
 // are prepared once for the pair of source rows and serve every row fraction, as the
 // operation uses them; then the first two rows are blended in one call.
 void ExpectBlendMatches(const ResampleKernels& kernels, const std::vector<Pixel>& top,
-                        const std::vector<Pixel>& bottom, const Columns& columns, const std::vector<float>& dys,
+                        const std::vector<Pixel>& bottom, Columns columns, const std::vector<float>& dys,
                         bool with_cells, const std::string& what) {
+    columns.GroupWindows(static_cast<int32_t>(top.size()));
     std::vector<unsigned char> storage(top.size() * kernels.cell_bytes + 1);
     const void* cells = nullptr;
     if (with_cells && kernels.prepare_cells != nullptr && columns.count() > 0) {
@@ -188,6 +198,68 @@ TEST(ResampleKernels, BlendMatchesReference) {
             const std::vector<float> dys = {RandomFraction(rng), RandomFraction(rng)};
             ExpectBlendMatches(kernels, top, bottom, columns, dys, i % 5 != 0,
                                std::string(KernelLevelName(level)) + " case " + std::to_string(i));
+        }
+    });
+}
+
+// Where a group of sixteen takes a window: its pairs span fewer than 32 columns, the
+// window is pulled back to end at the row's end, and a row narrower than a window has
+// none. The group's columns run evenly from `first` to first + span; the seventeenth
+// column is no whole group and gets no window (the tables are exactly as long as the
+// operation's, so a write past them is caught by the address sanitizer build).
+TEST(ResampleKernels, BlendWindowsFitTheirGroups) {
+    struct Case {
+        const char* what;
+        int32_t sw, first, span, start;
+    };
+    const Case cases[] = {
+        {"pairs over 31 columns", 100, 10, 30, 10}, {"pairs over 32 columns", 100, 10, 31, -1},
+        {"at the row's end", 40, 20, 18, 8},        {"a row of one window", 32, 0, 30, 0},
+        {"a narrower row", 31, 0, 29, -1},          {"one column", 50, 7, 0, 7},
+    };
+    for (const Case& c : cases) {
+        std::vector<int32_t> source(17);
+        for (int32_t i = 0; i < 16; ++i) source[size_t(i)] = c.first + i * c.span / 15;
+        source[16] = source[15];
+        std::vector<int32_t> window_start(1), window_offset(17, -2);
+        GroupBlendColumns(source.data(), 17, c.sw, window_start.data(), window_offset.data());
+        EXPECT_EQ(window_start[0], c.start) << c.what;
+        if (c.start < 0) continue;
+        for (int32_t j = 0; j < 4; ++j)
+            for (int32_t k = 0; k < 4; ++k)
+                EXPECT_EQ(window_offset[size_t(4 * j + k)], source[size_t(4 * k + j)] - c.start)
+                    << c.what << ", place " << 4 * j + k;
+        EXPECT_EQ(window_offset[16], -2) << c.what << ": no whole group";
+    }
+}
+
+// Rows mapped as the operation maps them, at ratios that put sixteen result columns
+// within a window (enlarging, 1:1, shrinking by 1.5 and by up to 2), at its limit and
+// beyond it, over several groups, with the last group's window at the row's end; the
+// source rows are exactly sw long.
+TEST(ResampleKernels, BlendFromWindowsMatchesReference) {
+    struct Ratio {
+        int32_t source, result;  // sw is about W * source / result
+    };
+    const Ratio ratios[] = {{1, 2}, {1, 1}, {3, 2}, {19, 10}, {2, 1}, {21, 10}, {3, 1}};
+    Rng rng(16);
+    quorvel_test::ForEachKernelLevel([&](KernelLevel level) {
+        const ResampleKernels& kernels = ResampleKernelsFor(level);
+        for (const Ratio ratio : ratios) {
+            for (int32_t width = 16; width <= 72; width += 7) {
+                const int32_t sw = std::max(2, width * ratio.source / ratio.result);
+                const std::vector<Pixel> top = RandomRow(rng, sw), bottom = RandomRow(rng, sw);
+                Columns columns;
+                for (int32_t x = 0; x < width; ++x) {
+                    const float fx = float((double(x) * double(float(sw - 1))) / double(float(width - 1)));
+                    const int32_t ix = int32_t(fx);
+                    if (ix >= sw - 1) break;  // edge copies, not blended
+                    columns.Add(ix, fx - float(ix));
+                }
+                ExpectBlendMatches(kernels, top, bottom, columns, {RandomFraction(rng), RandomFraction(rng)}, false,
+                                   std::string(KernelLevelName(level)) + " " + std::to_string(sw) + " -> " +
+                                       std::to_string(width));
+            }
         }
     });
 }
