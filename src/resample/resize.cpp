@@ -54,12 +54,39 @@ const Pixel* SourceRow(const Image* image, int32_t y) {
     return image->pixels + std::size_t(y) * std::size_t(image->width);
 }
 
-// Corner-pinned point position: the first and last results take the first and last
-// source positions, the rest drop their fractions. One result maps to position 0.
-int32_t PinnedPosition(int32_t at, int32_t source_size, int32_t result_size) {
-    if (result_size == 1) return 0;
-    return static_cast<int32_t>(int64_t{at} * (source_size - 1) / (result_size - 1));
-}
+// Corner-pinned point positions of results 0, 1, 2, ... in turn: result at takes
+// at * (source_size - 1) / (result_size - 1), rounded down, so the first and last
+// results take the first and last source positions; one result maps to position 0.
+// Walked by quotient and remainder, as a 64-bit division per result is a library call
+// in 32-bit code.
+class PinnedPositions {
+public:
+    PinnedPositions(int32_t source_size, int32_t result_size) {
+        if (result_size > 1) {
+            divisor_ = result_size - 1;
+            step_ = (source_size - 1) / divisor_;
+            step_remainder_ = (source_size - 1) % divisor_;
+        }
+    }
+
+    int32_t Next() {
+        const int32_t at = position_;
+        position_ += step_;
+        remainder_ += step_remainder_;  // below 2 * divisor_ < 2^31
+        if (remainder_ >= divisor_) {
+            remainder_ -= divisor_;
+            ++position_;
+        }
+        return at;
+    }
+
+private:
+    int32_t divisor_ = 1;
+    int32_t step_ = 0;
+    int32_t step_remainder_ = 0;
+    int32_t position_ = 0;
+    int32_t remainder_ = 0;
+};
 
 // A multiple of 1/64 (scaling by a power of two is exact). By reference: no float
 // crosses a call on 32-bit x86.
@@ -214,14 +241,16 @@ void FillNearest(const Image* image, int32_t width, int32_t height, Pixel* scrat
     int32_t* columns = table.Part<int32_t>(0);
     int32_t* window_offset = table.Part<int32_t>(1);
     int32_t* window_start = table.Part<int32_t>(2);
-    for (int32_t x = 0; x < width; ++x) columns[x] = PinnedPosition(x, image->width, width);
+    PinnedPositions column_of(image->width, width);
+    for (int32_t x = 0; x < width; ++x) columns[x] = column_of.Next();
     GroupGatherColumns(columns, width, image->width, window_start, window_offset);
     const GatherColumns grouped{columns, window_start, window_offset};
 
     const ResampleKernels& kernels = ResampleKernelsFor(BestKernelLevel());
+    PinnedPositions row_of(image->height, height);
     int32_t previous = -1;
     for (int32_t y = 0; y < height; ++y) {
-        const int32_t sy = PinnedPosition(y, image->height, height);
+        const int32_t sy = row_of.Next();
         Pixel* out = RowOf(scratch, width, y);
         // Rows taken from the same source row are the same words: copy the last one.
         if (sy == previous) {
