@@ -23,6 +23,7 @@
 #endif
 
 #include "resample/resample_kernels.h"
+#include "resample/walk_groups.h"
 
 namespace quorvel {
 
@@ -125,9 +126,6 @@ inline __m512i PackPair(const __m512i v[2]) { return _mm512_packs_epi32(v[0], v[
 inline __m512i PackWords(const __m512i words[2], __m512i order) {
     return _mm512_permutexvar_epi32(order, _mm512_packus_epi16(words[0], words[1]));
 }
-
-// Result pixels per stretch of the row between the exact blends of its undecided ones.
-constexpr int32_t kStretch = 256;
 
 // Sixteen result pixels per group, pixels 4k to 4k + 3 in register k.
 template <bool kCoarseRow>
@@ -321,50 +319,40 @@ void BlendRowsFromCells(const InterpolationRow* const rows[kRows], const float* 
         coarse_row[r] = rows[r]->dy_is_coarse;
     }
     const __m512i order = _mm512_setr_epi32(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
-    // The last group ends at the row's end, as in BlendRowFromPixels.
-    for (int32_t stretch = 0; stretch < count; stretch += kStretch) {
-        const int32_t stretch_end = count - stretch < kStretch ? count : stretch + kStretch;
-        int32_t undecided_x[kRows][kStretch / 16];
-        unsigned undecided_lanes[kRows][kStretch / 16];
-        int pending[kRows] = {};
-        for (int32_t next = stretch; next < stretch_end; next += 16) {
-            const int32_t x = next + 16 <= count ? next : count - 16;
-            __m512i low[kRows][2], high[kRows][2], low_words[kRows][2], high_words[kRows][2];
+    // Blends and stores the group at x in every row; the undecided lanes of row r are
+    // bits 16r to 16r + 15.
+    auto group = [&](int32_t x) {
+        __m512i low[kRows][2], high[kRows][2], low_words[kRows][2], high_words[kRows][2];
 #pragma GCC unroll 4
-            for (int k = 0; k < 4; ++k) {
-                const std::size_t p = std::size_t(x) + 4 * k;
-                const Terms terms = PlaneTerms(values, plane, first, source_column + p);
-                const __m512 dx = _mm512_loadu_ps(fraction + 4 * p);
-                __mmask16 coarse_columns = 0;
-                if constexpr (kAnyCoarseRow) coarse_columns = CoarseColumns(dx);
-                for (int r = 0; r < kRows; ++r) {
-                    __m512 margin = terms.margin;
-                    if (kAnyCoarseRow && coarse_row[r]) margin = _mm512_maskz_mov_ps(~coarse_columns, margin);
-                    Blend(terms, margin, dx, dy[r], dydy[r], low[r][k % 2], high[r][k % 2]);
-                    if (k % 2 == 1) {
-                        low_words[r][k / 2] = PackPair(low[r]);
-                        high_words[r][k / 2] = PackPair(high[r]);
-                    }
-                }
-            }
+        for (int k = 0; k < 4; ++k) {
+            const std::size_t p = std::size_t(x) + 4 * k;
+            const Terms terms = PlaneTerms(values, plane, first, source_column + p);
+            const __m512 dx = _mm512_loadu_ps(fraction + 4 * p);
+            __mmask16 coarse_columns = 0;
+            if constexpr (kAnyCoarseRow) coarse_columns = CoarseColumns(dx);
             for (int r = 0; r < kRows; ++r) {
-                const __m512i low16 = PackWords(low_words[r], order), high16 = PackWords(high_words[r], order);
-                _mm512_storeu_si512(rows[r]->out + x, high16);
-                if (const unsigned undecided = _mm512_cmpneq_epi32_mask(low16, high16)) {
-                    undecided_x[r][pending[r]] = x;
-                    undecided_lanes[r][pending[r]++] = undecided;
+                __m512 margin = terms.margin;
+                if (kAnyCoarseRow && coarse_row[r]) margin = _mm512_maskz_mov_ps(~coarse_columns, margin);
+                Blend(terms, margin, dx, dy[r], dydy[r], low[r][k % 2], high[r][k % 2]);
+                if (k % 2 == 1) {
+                    low_words[r][k / 2] = PackPair(low[r]);
+                    high_words[r][k / 2] = PackPair(high[r]);
                 }
             }
         }
+        uint32_t lanes = 0;
         for (int r = 0; r < kRows; ++r) {
-            for (int g = 0; g < pending[r]; ++g) {
-                const int32_t x = undecided_x[r][g];
-                const unsigned undecided = undecided_lanes[r][g];
-                for (int i = 0; i < 16; ++i)
-                    if (undecided & (1u << i)) rows[r]->out[x + i] = BlendPixelExactly(*rows[r], x + i);
-            }
+            const __m512i low16 = PackWords(low_words[r], order), high16 = PackWords(high_words[r], order);
+            _mm512_storeu_si512(rows[r]->out + x, high16);
+            lanes |= uint32_t{_mm512_cmpneq_epi32_mask(low16, high16)} << (16 * r);
         }
-    }
+        return lanes;
+    };
+    WalkGroups<16>(count, group, [&](int32_t x, uint32_t lanes) {
+        for (int r = 0; r < kRows; ++r)
+            for (int i = 0; i < 16; ++i)
+                if (lanes & (1u << (16 * r + i))) rows[r]->out[x + i] = BlendPixelExactly(*rows[r], x + i);
+    });
 }
 
 constexpr decltype(&PrepareCellsAvx512) kPrepareCells = &PrepareCellsAvx512;
