@@ -8,6 +8,7 @@
 #include <emmintrin.h>
 
 #include "resample/resample_kernels.h"
+#include "resample/walk_groups.h"
 
 namespace quorvel {
 
@@ -81,9 +82,6 @@ inline __m128 MarginOfColumn(__m128 dx) {
     return _mm_andnot_ps(_mm_cmpeq_ps(scaled, whole), _mm_set1_ps(kSinglePrecisionMargin));
 }
 
-// Result pixels per stretch of the row between the exact blends of its undecided ones.
-constexpr int32_t kStretch = 256;
-
 template <bool kPrepared, bool kCoarseRow>
 void BlendRowSingle(const InterpolationRow& row, const float* values) {
     const Pixel* const top = row.top;
@@ -99,55 +97,37 @@ void BlendRowSingle(const InterpolationRow& row, const float* values) {
         for (int32_t x = 0; x < count; ++x) out[x] = BlendPixelExactly(row, x);
         return;
     }
-    // The last group ends at the row's end, over pixels already blended: it writes the
-    // same words to them again, and no pixel goes to the exact blend for want of a group.
-    // The pixels left undecided are blended exactly after each stretch of groups, so
-    // that no call sits in the vector loop (around one the compiler would keep the
-    // loop's registers on the stack).
-    for (int32_t stretch = 0; stretch < count; stretch += kStretch) {
-        const int32_t stretch_end = count - stretch < kStretch ? count : stretch + kStretch;
-        int32_t undecided_x[kStretch / 4];
-        int undecided_lanes[kStretch / 4];
-        int pending = 0;
-        for (int32_t next = stretch; next < stretch_end; next += 4) {
-            const int32_t x = next + 4 <= count ? next : count - 4;
-            __m128i low[4], high[4];
-            for (int k = 0; k < 4; ++k) {
-                const std::size_t p = std::size_t(x) + k;
-                Terms t;
-                if constexpr (kPrepared) {
-                    t = PreparedTerms(values, source_column[p]);
-                } else {
-                    t = DirectTerms(top, bottom, source_column[p]);
-                }
-                const __m128 dx = _mm_loadu_ps(fraction + 4 * p);
-                __m128 margin = t.margin;
-                if constexpr (kCoarseRow) margin = _mm_and_ps(margin, MarginOfColumn(dx));
-                const __m128 tz = _mm_mul_ps(t.Z, _mm_mul_ps(dx, dy));
-                const __m128 tx = _mm_mul_ps(t.X, _mm_loadu_ps(fraction_squared + 4 * p));
-                const __m128 ty = _mm_mul_ps(t.Y, dydy);
-                const __m128 s = _mm_add_ps(_mm_add_ps(_mm_add_ps(tz, tx), ty), t.a);
-                low[k] = _mm_cvttps_epi32(_mm_sub_ps(s, margin));
-                high[k] = _mm_cvttps_epi32(_mm_add_ps(s, margin));
+    auto group = [&](int32_t x) {
+        __m128i low[4], high[4];
+        for (int k = 0; k < 4; ++k) {
+            const std::size_t p = std::size_t(x) + k;
+            Terms t;
+            if constexpr (kPrepared) {
+                t = PreparedTerms(values, source_column[p]);
+            } else {
+                t = DirectTerms(top, bottom, source_column[p]);
             }
-            // Truncated values lie well inside 16 bits: the signed pack keeps them, the
-            // unsigned pack to 8 bits is the clamp to 0..255.
-            const __m128i low4 = _mm_packus_epi16(_mm_packs_epi32(low[0], low[1]), _mm_packs_epi32(low[2], low[3]));
-            const __m128i high4 =
-                _mm_packus_epi16(_mm_packs_epi32(high[0], high[1]), _mm_packs_epi32(high[2], high[3]));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), high4);
-            if (const int undecided = ~_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(low4, high4))) & 0xF) {
-                undecided_x[pending] = x;
-                undecided_lanes[pending++] = undecided;
-            }
+            const __m128 dx = _mm_loadu_ps(fraction + 4 * p);
+            __m128 margin = t.margin;
+            if constexpr (kCoarseRow) margin = _mm_and_ps(margin, MarginOfColumn(dx));
+            const __m128 tz = _mm_mul_ps(t.Z, _mm_mul_ps(dx, dy));
+            const __m128 tx = _mm_mul_ps(t.X, _mm_loadu_ps(fraction_squared + 4 * p));
+            const __m128 ty = _mm_mul_ps(t.Y, dydy);
+            const __m128 s = _mm_add_ps(_mm_add_ps(_mm_add_ps(tz, tx), ty), t.a);
+            low[k] = _mm_cvttps_epi32(_mm_sub_ps(s, margin));
+            high[k] = _mm_cvttps_epi32(_mm_add_ps(s, margin));
         }
-        for (int g = 0; g < pending; ++g) {
-            const int32_t x = undecided_x[g];
-            const int undecided = undecided_lanes[g];
-            for (int i = 0; i < 4; ++i)
-                if (undecided & (1 << i)) out[x + i] = BlendPixelExactly(row, x + i);
-        }
-    }
+        // Truncated values lie well inside 16 bits: the signed pack keeps them, the
+        // unsigned pack to 8 bits is the clamp to 0..255.
+        const __m128i low4 = _mm_packus_epi16(_mm_packs_epi32(low[0], low[1]), _mm_packs_epi32(low[2], low[3]));
+        const __m128i high4 = _mm_packus_epi16(_mm_packs_epi32(high[0], high[1]), _mm_packs_epi32(high[2], high[3]));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), high4);
+        return ~static_cast<uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(low4, high4)))) & 0xFu;
+    };
+    WalkGroups<4>(count, group, [&](int32_t x, uint32_t lanes) {
+        for (int i = 0; i < 4; ++i)
+            if (lanes & (1u << i)) out[x + i] = BlendPixelExactly(row, x + i);
+    });
 }
 
 void BlendRowSse2(const InterpolationRow& row) {
