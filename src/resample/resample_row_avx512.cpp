@@ -149,7 +149,8 @@ void BlendRowFromPixels(const InterpolationRow& row) {
     // The last group ends at the row's end, over pixels already blended: it writes the
     // same words to them again, and no pixel goes to the exact blend for want of a group.
     // The pixels left undecided are blended exactly after each stretch of groups, so
-    // that no call sits in the vector loop.
+    // that no call sits in the vector loop. (This blend keeps its own walk: in 32-bit
+    // code the shared one, WalkGroups, ran it at 0.81-1.06x.)
     for (int32_t stretch = 0; stretch < count; stretch += kStretch) {
         const int32_t stretch_end = count - stretch < kStretch ? count : stretch + kStretch;
         int32_t undecided_x[kStretch / 16];

@@ -1,4 +1,4 @@
-// The walk every vector blend takes along a row: whole groups of result columns, a
+// The walk the vector blends take along a row: whole groups of result columns, a
 // stretch at a time, with the pixels the fast path left undecided blended exactly after
 // each stretch. Each kernel file instantiates it with its own closures, so no two files
 // share an instantiation built for different instruction sets.
