@@ -198,34 +198,37 @@ private:
     int32_t cells_iy_ = -1;
 };
 
+// The start of a window of window source columns that holds columns first to last and
+// lies inside a row of sw columns, or -1 where none does: it starts at first, or earlier
+// where it would pass the row's end.
+int32_t WindowStart(int32_t first, int32_t last, int32_t sw, int32_t window) {
+    if (sw < window || last - first >= window) return -1;
+    return first < sw - window ? first : sw - window;
+}
+
 }  // namespace
 
-// Each whole group's window: it starts at the group's first column, or earlier where
-// the window would pass the row's end; columns never decrease, so the group fits when
-// its last column lies less than a window past its first.
+// Each whole group's window; columns never decrease, so a group's columns lie between
+// its first and its last.
 void GroupGatherColumns(const int32_t* column, int32_t width, int32_t sw, int32_t* window_start, int32_t* window_offset) {
     for (int32_t group = 0; (group + 1) * kGatherGroup <= width; ++group) {
         const int32_t* first = column + group * kGatherGroup;
-        int32_t start = -1;
-        if (sw >= kGatherWindow && first[kGatherGroup - 1] - first[0] < kGatherWindow)
-            start = first[0] < sw - kGatherWindow ? first[0] : sw - kGatherWindow;
+        const int32_t start = WindowStart(first[0], first[kGatherGroup - 1], sw, kGatherWindow);
         window_start[group] = start;
         for (int32_t i = 0; i < kGatherGroup; ++i)
             window_offset[group * kGatherGroup + i] = start < 0 ? 0 : first[i] - start;
     }
 }
 
-// As GroupGatherColumns, for pairs of columns: the group fits when its last pixel's
-// right neighbour lies less than a window past its first pixel's left one. The offsets
-// go in transposed (see InterpolationColumns).
+// As GroupGatherColumns, for pairs of columns: the window holds the first pixel's left
+// neighbour to the last pixel's right one. The offsets go in transposed (see
+// InterpolationColumns).
 void GroupBlendColumns(const int32_t* source_column, int32_t count, int32_t sw, int32_t* window_start,
                        int32_t* window_offset) {
     static_assert(kBlendGroup == 16, "a group's offsets are a 4 x 4 matrix");
     for (int32_t group = 0; (group + 1) * kBlendGroup <= count; ++group) {
         const int32_t* first = source_column + group * kBlendGroup;
-        int32_t start = -1;
-        if (sw >= kBlendWindow && first[kBlendGroup - 1] + 1 - first[0] < kBlendWindow)
-            start = first[0] < sw - kBlendWindow ? first[0] : sw - kBlendWindow;
+        const int32_t start = WindowStart(first[0], first[kBlendGroup - 1] + 1, sw, kBlendWindow);
         window_start[group] = start;
         for (int32_t j = 0; j < 4; ++j)
             for (int32_t k = 0; k < 4; ++k)
