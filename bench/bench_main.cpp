@@ -98,8 +98,15 @@ public:
     // memory state, or a variant that allocates nothing).
     void Finalize() override {
         ConsoleReporter::Finalize();
-        std::printf("\nResult MP/s and quorvel's ratios (above 1: quorvel faster). Kernels at the %s level.\n",
-                    quorvel::KernelLevelName(quorvel::BestKernelLevel()));
+        const quorvel::KernelLevel level = quorvel::BestKernelLevel();
+        quorvel::MaskCpuFeaturesForTesting(~0u);
+        const quorvel::KernelLevel best = quorvel::BestKernelLevel();
+        std::printf("\nResult MP/s and quorvel's ratios (above 1: quorvel faster). Kernels at the %s level",
+                    quorvel::KernelLevelName(level));
+        if (level != best)
+            std::printf(" (--quorvel_level), but the exported calls through the shared library at its own, %s",
+                        quorvel::KernelLevelName(best));
+        std::printf(".\n");
         std::printf("@settled: freed memory kept; @fresh: arrays of 512 KiB or more mapped anew each call.\n");
         std::printf("faults/call: page faults per call (a 2 MiB page counts once).\n");
         std::vector<std::string> keys;
@@ -156,10 +163,32 @@ bool WantsColour(int argc, char** argv) {
     return choice == "true" || choice == "yes" || choice == "1";
 }
 
+// --quorvel_level=NAME (scalar, sse2, avx2, avx512) caps the kernels at that level, so
+// that a machine with more can measure the level most processors stop at. Taken out of
+// argv before Google Benchmark sees it; false when this machine lacks the level.
+bool CapLevel(int& argc, char** argv) {
+    const char* flag = "--quorvel_level=";
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], flag, std::strlen(flag)) != 0) continue;
+        const std::string name = argv[i] + std::strlen(flag);
+        std::copy(argv + i + 1, argv + argc, argv + i);
+        --argc;
+        using namespace quorvel;
+        for (unsigned mask : {kCpuSse2 | kCpuAvx2 | kCpuAvx512, kCpuSse2 | kCpuAvx2, unsigned{kCpuSse2}, 0u}) {
+            MaskCpuFeaturesForTesting(mask);
+            if (name == KernelLevelName(BestKernelLevel())) return true;
+        }
+        std::fprintf(stderr, "kernel level %s is not available here\n", name.c_str());
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 }  // namespace quorvel_bench
 
 int main(int argc, char** argv) {
+    if (!quorvel_bench::CapLevel(argc, argv)) return 1;
     const bool colour = quorvel_bench::WantsColour(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
