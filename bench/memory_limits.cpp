@@ -3,6 +3,7 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace quorvel_limits {
 
@@ -57,6 +58,14 @@ __attribute__((target("avx2"))) void OneReadOneWriteInPlace(uint32_t* a, std::si
         for (int k = 0; k < 4; ++k) _mm256_store_si256(reinterpret_cast<__m256i*>(a + i + 8 * k), v[k]);
     }
     for (; i < count; ++i) a[i] = ~a[i];
+}
+
+void FreshArray(std::size_t count) {
+    uint32_t* array = new uint32_t[count];
+    std::memset(array, 0, count * sizeof(uint32_t));
+    // The stores must happen: the array escapes to code the compiler cannot see.
+    __asm__ volatile("" : : "r"(array) : "memory");
+    delete[] array;
 }
 
 }  // namespace quorvel_limits

@@ -23,4 +23,8 @@ void TwoReadsOneWrite(const uint32_t* a, uint32_t* b, std::size_t count);
 // a[i] = ~a[i]: reads and rewrites one array in place, as a flip does.
 void OneReadOneWriteInPlace(uint32_t* a, std::size_t count);
 
+// new[] of count words, memset, delete[]: what any call that makes a new array of that
+// size pays at least, its pages included where they come fresh from the system.
+void FreshArray(std::size_t count);
+
 }  // namespace quorvel_limits

@@ -1,9 +1,10 @@
-// Both resizes through the exported calls (scratch array, result image and its copy
+// Both resizes through the exported calls (scratch array, result image and its fill
 // included, as a host pays them) in both memory states, against the peers' nearest and
 // bilinear scalers writing into a destination they are given, a plain per-pixel loop,
-// and a memcpy of the source and result bytes. Beside them, the fill alone at the best
-// kernel level into a given scratch array, and the call's design limit: that fill and
-// the creation of the result image from the scratch array, which every call must do.
+// and a memcpy of the source and result bytes. Beside them, the fill alone at the
+// kernel level in force into a given array, and what any call that makes a new image of
+// the result's size pays at least: a fresh array of that size obtained, written once
+// and released (new + memset + delete).
 #include <libyuv/scale_argb.h>
 #include <pixman.h>
 
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "memory_limits.h"
 #include "quorvel.h"
 #include "resample/resize.h"
 
@@ -74,9 +76,9 @@ void PlainInterpolated(const Pixel* src, int32_t sw, int32_t sh, Pixel* dst, int
 
 struct Buffers {
     std::vector<Pixel> source, result, copy_of_source, result_from;
-    // The scratch array is a library image, so its pages are what a call's scratch
+    // The fill alone writes into a library image, so its pages are what a result's
     // array gets (large pages where the system grants them).
-    std::shared_ptr<Image> image, scratch;
+    std::shared_ptr<Image> image, filled;
 };
 
 void RegisterPair(const Pair& pair) {
@@ -86,7 +88,7 @@ void RegisterPair(const Pair& pair) {
     b->copy_of_source.assign(b->source.size(), 0);
     b->result_from.assign(b->result.size(), 0x55555555u);
     b->image.reset(Quorvel_Create(b->source.data(), pair.from.width, pair.from.height), Quorvel_Destroy);
-    b->scratch.reset(Quorvel_Create(b->result.data(), pair.to.width, pair.to.height), Quorvel_Destroy);
+    b->filled.reset(Quorvel_Create(b->result.data(), pair.to.width, pair.to.height), Quorvel_Destroy);
     const int32_t sw = pair.from.width, sh = pair.from.height, w = pair.to.width, h = pair.to.height;
     const int64_t pixels = pair.to.Pixels();
     auto* src8 = reinterpret_cast<uint8_t*>(b->source.data());
@@ -147,16 +149,10 @@ void RegisterPair(const Pair& pair) {
         });
         const auto fill = m.fill;
         RegisterCase(op, size, "quorvel:fill", pixels, [=] {
-            fill(b->image.get(), w, h, Quorvel_GetPixels(b->scratch.get()));
+            fill(b->image.get(), w, h, Quorvel_GetPixels(b->filled.get()));
             benchmark::ClobberMemory();
         });
-        RegisterInBothStates(op, size, "limit:fill+creation", pixels, [=] {
-            Pixel* scratch = Quorvel_GetPixels(b->scratch.get());
-            fill(b->image.get(), w, h, scratch);
-            Image* result = Quorvel_Create(scratch, w, h);
-            benchmark::DoNotOptimize(Quorvel_GetPixels(result));
-            Quorvel_Destroy(result);
-        });
+        RegisterInBothStates(op, size, "limit:new+memset+delete", pixels, [=] { quorvel_limits::FreshArray(size_t(pixels)); });
         const libyuv::FilterMode yuv = m.yuv;
         RegisterCase(op, size, "libyuv", pixels, [=] {
             libyuv::ARGBScale(src8, sw * 4, sw, sh, dst8, w * 4, w, h, yuv);

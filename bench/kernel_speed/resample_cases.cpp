@@ -1,9 +1,12 @@
 // The resize fills (column tables and row kernels at the best level, over a whole
 // image, into a buffer kept from run to run), and beside them the whole exported calls
-// in fresh memory ("-call-fresh"), whose large allocations cost far more under Wine.
+// in fresh memory ("-call-fresh"), whose large allocations cost far more under Wine,
+// each against what making one array of the result's size costs in the same process
+// (new, memset and delete: "limit:new+memset+delete").
 #include <memory>
 #include <vector>
 
+#include "../memory_limits.h"
 #include "image/image.h"
 #include "kernel_speed.h"
 #include "resample/resize.h"
@@ -41,16 +44,23 @@ const Registrar registrar([] {
             quorvel::FillInterpolated(source.get(), pair.w, pair.h, out->data());
             Consume(out->data());
         });
-        AddCase("resize-nearest-call-fresh/" + Name(pair), count, [=] {
-            Image* result = Quorvel_ResizeEx(source.get(), pair.w, pair.h, QUORVEL_RESIZE_NEAREST);
-            Consume(result->pixels);
-            Quorvel_Destroy(result);
-        });
-        AddCase("resize-interpolated-call-fresh/" + Name(pair), count, [=] {
-            Image* result = Quorvel_ResizeEx(source.get(), pair.w, pair.h, QUORVEL_RESIZE_INTERPOLATED);
-            Consume(result->pixels);
-            Quorvel_Destroy(result);
-        });
+        const std::vector<Limit> fresh_array = {{"limit:new+memset+delete", [=] { quorvel_limits::FreshArray(count); }}};
+        AddCase(
+            "resize-nearest-call-fresh/" + Name(pair), count,
+            [=] {
+                Image* result = Quorvel_ResizeEx(source.get(), pair.w, pair.h, QUORVEL_RESIZE_NEAREST);
+                Consume(result->pixels);
+                Quorvel_Destroy(result);
+            },
+            fresh_array);
+        AddCase(
+            "resize-interpolated-call-fresh/" + Name(pair), count,
+            [=] {
+                Image* result = Quorvel_ResizeEx(source.get(), pair.w, pair.h, QUORVEL_RESIZE_INTERPOLATED);
+                Consume(result->pixels);
+                Quorvel_Destroy(result);
+            },
+            fresh_array);
     }
 });
 
