@@ -30,11 +30,6 @@ private:
     DeviceContext dc_;
 };
 
-struct ImageDestroyer {
-    void operator()(Image* image) const noexcept { DestroyImage(image); }
-};
-using OwnedImage = std::unique_ptr<Image, ImageDestroyer>;
-
 }  // namespace
 
 BitmapInfo TopDownHeader(int32_t width, int32_t height) {

@@ -36,10 +36,6 @@ Image* CreateImage(const Pixel* pixels, int32_t width, int32_t height) {
     return image;
 }
 
-Image* CreateImageFromScratch(PixelArray scratch, int32_t width, int32_t height) {
-    return CreateImage(scratch.get(), width, height);
-}
-
 void DestroyImage(Image* image) noexcept {
     if (image == nullptr) return;
     ReleasePixels(image->pixels);

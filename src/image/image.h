@@ -52,14 +52,16 @@ void CopyPixels(const Pixel* source, Pixel* destination, std::size_t count);
 // The creation path: a new record and array holding a copy of width * height words.
 Image* CreateImage(const Pixel* pixels, int32_t width, int32_t height);
 
-// Makes the result of an operation from its filled scratch array, then releases the
-// array (also when the creation fails).
-Image* CreateImageFromScratch(PixelArray scratch, int32_t width, int32_t height);
-
 // A new record whose array is obtained but not filled; for producers that write the
 // pixels themselves. Release with DestroyImage.
 Image* CreateUnfilledImage(int32_t width, int32_t height);
 
 void DestroyImage(Image* image) noexcept;
+
+struct ImageDestroyer {
+    void operator()(Image* image) const noexcept { DestroyImage(image); }
+};
+// An image being made: released unless handed over to the caller.
+using OwnedImage = std::unique_ptr<Image, ImageDestroyer>;
 
 }  // namespace quorvel

@@ -1,6 +1,6 @@
 // The logic of both resizes: the corner-pinned mappings (positions.h) taken in bands of
 // result columns, the edge copies, the cache of a pair of source rows' cells, the fills
-// and the scratch array. The row kernels do the per-pixel work, and what they read
+// and the order of the requests. The row kernels do the per-pixel work, and what they read
 // beyond each column's source column and fraction their level derives itself
 // (resample_kernels.h).
 #include "resample/resize.h"
@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 
 #include "resample/positions.h"
 #include "resample/resample_kernels.h"
@@ -17,7 +18,7 @@ namespace quorvel {
 
 namespace {
 
-Pixel* RowOf(Pixel* scratch, int32_t width, int32_t y) { return scratch + std::size_t(y) * std::size_t(width); }
+Pixel* RowOf(Pixel* out, int32_t width, int32_t y) { return out + std::size_t(y) * std::size_t(width); }
 
 const Pixel* SourceRow(const Image* image, int32_t y) {
     return image->pixels + std::size_t(y) * std::size_t(image->width);
@@ -134,131 +135,178 @@ private:
     int32_t cells_iy_ = -1;
 };
 
+// A point-sampled fill whose column tables are obtained when it is made, so that
+// filling obtains nothing.
+class NearestFill {
+public:
+    NearestFill(const Image* image, int32_t width, int32_t height)
+        : image_(image),
+          width_(width),
+          height_(height),
+          kernels_(*ResampleKernelsFor(BestKernelLevel()).point_sampling),
+          band_columns_(WidestBand(width, [this](int32_t n) { return TableBlock<2>::Bytes(PartBytes(n)); })),
+          block_(PartBytes(band_columns_)) {}
+
+    void Into(Pixel* out) const {
+        const int32_t sw = image_->width;
+        int32_t* const column = block_.Part<int32_t>(0);
+        unsigned char* const level_data = block_.Part<unsigned char>(1);
+        const GatherColumns band_columns_of{column, level_data};
+
+        PinnedPositions column_of(sw, width_);
+        for (int32_t first = 0; first < width_;) {
+            const int32_t columns = std::min(band_columns_, width_ - first);
+            for (int32_t i = 0; i < columns; ++i) column[i] = column_of.Next();
+            const int32_t base = column[0];
+            for (int32_t i = 0; i < columns; ++i) column[i] -= base;
+            if (kernels_.prepare_columns != nullptr) kernels_.prepare_columns(column, columns, sw - base, level_data);
+
+            PinnedPositions row_of(image_->height, height_);
+            int32_t previous = -1;
+            for (int32_t y = 0; y < height_; ++y) {
+                const int32_t sy = row_of.Next();
+                Pixel* row = RowOf(out, width_, y) + first;
+                // Rows taken from the same source row are the same words: copy the last one.
+                if (sy == previous) {
+                    CopyPixels(row - width_, row, std::size_t(columns));
+                } else {
+                    kernels_.gather_band_row(SourceRow(image_, sy) + base, band_columns_of, columns, row);
+                }
+                previous = sy;
+            }
+            first += columns;
+        }
+    }
+
+private:
+    // The source columns of a band, and what the level derives from them.
+    std::array<uint64_t, 2> PartBytes(int32_t n) const {
+        return {uint64_t(n) * sizeof(int32_t), kernels_.column_bytes != nullptr ? kernels_.column_bytes(n) : 0};
+    }
+
+    const Image* const image_;
+    const int32_t width_, height_;
+    const PointSamplingKernels& kernels_;
+    const int32_t band_columns_;
+    const TableBlock<2> block_;
+};
+
+// An interpolated fill whose tables are obtained when it is made, so that filling
+// obtains nothing.
+class InterpolatedFill {
+public:
+    InterpolatedFill(const Image* image, int32_t width, int32_t height)
+        : image_(image),
+          width_(width),
+          height_(height),
+          kernels_(ResampleKernelsFor(BestKernelLevel())),
+          bands_(kernels_, image->width, width, height) {}
+
+    void Into(Pixel* out) {
+        const int32_t sw = image_->width, sh = image_->height;
+        const int32_t width = width_, height = height_;
+        const auto gather_row = kernels_.point_sampling->gather_row;
+        const InterpolationColumns columns = bands_.Columns();
+
+        for (int32_t first = 0; first < width;) {
+            const Band band = bands_.Map(first);
+            const InterpolationKernels& way = *band.kernels;
+            auto row_to_blend = [&](int32_t y, const float& fy, int32_t iy, const void* cells) {
+                const Pixel* top = SourceRow(image_, iy) + band.base;
+                const float dy = fy - static_cast<float>(iy);
+                return InterpolationRow{top,     top + sw,      cells, columns, double(dy), double(dy) * double(dy),
+                                        IsCoarseFraction(dy), band.blend_count, RowOf(out, width, y) + band.first};
+            };
+            auto copy_edges = [&](const Pixel* top, Pixel* row) {
+                gather_row(top, columns.source_column + band.blend_count, band.columns - band.blend_count,
+                           row + band.blend_count);
+            };
+
+            float previous_fy = -1.0f;  // the position of the last row filled
+            for (int32_t y = 0; y < height;) {
+                float fy;
+                RowPosition(y, sh, height, fy);
+                const int32_t iy = SourceRowOf(fy, sh);
+                const Pixel* top = SourceRow(image_, iy) + band.base;
+                Pixel* row = RowOf(out, width, y) + band.first;
+                int32_t rows = 1;
+                if (fy == previous_fy) {  // same position, same words
+                    CopyPixels(row - width, row, std::size_t(band.columns));
+                } else if (iy == sh - 1) {  // the last source row: every pixel is an edge copy
+                    gather_row(top, columns.source_column, band.columns, row);
+                } else {
+                    const void* cells = bands_.CellsFor(band, top, top + sw, iy);
+                    const InterpolationRow blended = row_to_blend(y, fy, iy, cells);
+                    // Where the way can, the next row between the same source rows, at
+                    // another position, is blended in the same call.
+                    float next_fy = fy;
+                    if (way.blend_two_rows != nullptr && y + 1 < height) RowPosition(y + 1, sh, height, next_fy);
+                    if (next_fy != fy && SourceRowOf(next_fy, sh) == iy) {
+                        way.blend_two_rows(blended, row_to_blend(y + 1, next_fy, iy, cells));
+                        copy_edges(top, row);
+                        copy_edges(top, row + width);
+                        rows = 2;
+                        fy = next_fy;  // the last row filled is the second
+                    } else {
+                        way.blend_row(blended);
+                        copy_edges(top, row);
+                    }
+                }
+                previous_fy = fy;
+                y += rows;
+            }
+            first += band.columns;
+        }
+    }
+
+private:
+    const Image* const image_;
+    const int32_t width_, height_;
+    const ResampleKernels& kernels_;
+    InterpolationBands bands_;
+};
+
 }  // namespace
 
-void FillNearest(const Image* image, int32_t width, int32_t height, Pixel* scratch) {
-    const PointSamplingKernels& kernels = *ResampleKernelsFor(BestKernelLevel()).point_sampling;
-    const int32_t sw = image->width;
-    // The source columns of a band, and what the level derives from them.
-    auto part_bytes = [&](int32_t n) {
-        return std::array<uint64_t, 2>{uint64_t(n) * sizeof(int32_t),
-                                       kernels.column_bytes != nullptr ? kernels.column_bytes(n) : 0};
-    };
-    const int32_t band_columns = WidestBand(width, [&](int32_t n) { return TableBlock<2>::Bytes(part_bytes(n)); });
-    const TableBlock<2> block(part_bytes(band_columns));
-    int32_t* const column = block.Part<int32_t>(0);
-    unsigned char* const level_data = block.Part<unsigned char>(1);
-    const GatherColumns band_columns_of{column, level_data};
-
-    PinnedPositions column_of(sw, width);
-    for (int32_t first = 0; first < width;) {
-        const int32_t columns = std::min(band_columns, width - first);
-        for (int32_t i = 0; i < columns; ++i) column[i] = column_of.Next();
-        const int32_t base = column[0];
-        for (int32_t i = 0; i < columns; ++i) column[i] -= base;
-        if (kernels.prepare_columns != nullptr) kernels.prepare_columns(column, columns, sw - base, level_data);
-
-        PinnedPositions row_of(image->height, height);
-        int32_t previous = -1;
-        for (int32_t y = 0; y < height; ++y) {
-            const int32_t sy = row_of.Next();
-            Pixel* out = RowOf(scratch, width, y) + first;
-            // Rows taken from the same source row are the same words: copy the last one.
-            if (sy == previous) {
-                CopyPixels(out - width, out, std::size_t(columns));
-            } else {
-                kernels.gather_band_row(SourceRow(image, sy) + base, band_columns_of, columns, out);
-            }
-            previous = sy;
-        }
-        first += columns;
-    }
+void FillNearest(const Image* image, int32_t width, int32_t height, Pixel* out) {
+    NearestFill(image, width, height).Into(out);
 }
 
-void FillInterpolated(const Image* image, int32_t width, int32_t height, Pixel* scratch) {
-    const int32_t sw = image->width, sh = image->height;
-    const ResampleKernels& kernels = ResampleKernelsFor(BestKernelLevel());
-    const auto gather_row = kernels.point_sampling->gather_row;
-    InterpolationBands bands(kernels, sw, width, height);
-    const InterpolationColumns columns = bands.Columns();
-
-    for (int32_t first = 0; first < width;) {
-        const Band band = bands.Map(first);
-        const InterpolationKernels& way = *band.kernels;
-        auto row_to_blend = [&](int32_t y, const float& fy, int32_t iy, const void* cells) {
-            const Pixel* top = SourceRow(image, iy) + band.base;
-            const float dy = fy - static_cast<float>(iy);
-            return InterpolationRow{top,     top + sw,      cells, columns, double(dy), double(dy) * double(dy),
-                                    IsCoarseFraction(dy), band.blend_count, RowOf(scratch, width, y) + band.first};
-        };
-        auto copy_edges = [&](const Pixel* top, Pixel* out) {
-            gather_row(top, columns.source_column + band.blend_count, band.columns - band.blend_count,
-                       out + band.blend_count);
-        };
-
-        float previous_fy = -1.0f;  // the position of the last row filled
-        for (int32_t y = 0; y < height;) {
-            float fy;
-            RowPosition(y, sh, height, fy);
-            const int32_t iy = SourceRowOf(fy, sh);
-            const Pixel* top = SourceRow(image, iy) + band.base;
-            Pixel* out = RowOf(scratch, width, y) + band.first;
-            int32_t rows = 1;
-            if (fy == previous_fy) {  // same position, same words
-                CopyPixels(out - width, out, std::size_t(band.columns));
-            } else if (iy == sh - 1) {  // the last source row: every pixel is an edge copy
-                gather_row(top, columns.source_column, band.columns, out);
-            } else {
-                const void* cells = bands.CellsFor(band, top, top + sw, iy);
-                const InterpolationRow row = row_to_blend(y, fy, iy, cells);
-                // Where the way can, the next row between the same source rows, at
-                // another position, is blended in the same call.
-                float next_fy = fy;
-                if (way.blend_two_rows != nullptr && y + 1 < height) RowPosition(y + 1, sh, height, next_fy);
-                if (next_fy != fy && SourceRowOf(next_fy, sh) == iy) {
-                    way.blend_two_rows(row, row_to_blend(y + 1, next_fy, iy, cells));
-                    copy_edges(top, out);
-                    copy_edges(top, out + width);
-                    rows = 2;
-                    fy = next_fy;  // the last row filled is the second
-                } else {
-                    way.blend_row(row);
-                    copy_edges(top, out);
-                }
-            }
-            previous_fy = fy;
-            y += rows;
-        }
-        first += band.columns;
-    }
+void FillInterpolated(const Image* image, int32_t width, int32_t height, Pixel* out) {
+    InterpolatedFill(image, width, height).Into(out);
 }
 
 namespace {
 
-// Both resizes: the scratch array first (the size rule fails here, before anything is
-// computed), then the fill, then the result made from the scratch array. A source
-// without pixels gives a result of zeros and is not read.
+// Both resizes. The scratch array is obtained first, by the size rule, so that the
+// requests, their failures and the memory held at the peak are those of filling it and
+// making the result from it; but the pixels go straight into the result's own array,
+// which gives the same words without a copy, and the scratch array, never touched, costs
+// no page of memory. Then the fill's tables, then the result; filling obtains nothing. A
+// source without pixels gives a result of zeros and is not read.
 template <typename Fill>
-Image* Resize(const Image* image, int32_t width, int32_t height, Fill fill) {
-    PixelArray scratch = AllocatePixelArray(width, height);
-    if (HasPixels(width, height)) {
-        if (HasPixels(image)) {
-            fill(image, width, height, scratch.get());
-        } else {
-            std::memset(scratch.get(), 0, PixelCount(width, height) * sizeof(Pixel));
-        }
+Image* Resize(const Image* image, int32_t width, int32_t height) {
+    const PixelArray scratch = AllocatePixelArray(width, height);
+    const bool fills = HasPixels(width, height) && HasPixels(image);
+    std::optional<Fill> fill;
+    if (fills) fill.emplace(image, width, height);
+    OwnedImage result(CreateUnfilledImage(width, height));
+    if (fills) {
+        fill->Into(result->pixels);
+    } else if (HasPixels(width, height)) {
+        std::memset(result->pixels, 0, PixelCount(width, height) * sizeof(Pixel));
     }
-    return CreateImageFromScratch(std::move(scratch), width, height);
+    return result.release();
 }
 
 }  // namespace
 
 Image* ResizeNearest(const Image* image, int32_t width, int32_t height) {
-    return Resize(image, width, height, FillNearest);
+    return Resize<NearestFill>(image, width, height);
 }
 
 Image* ResizeInterpolated(const Image* image, int32_t width, int32_t height) {
-    return Resize(image, width, height, FillInterpolated);
+    return Resize<InterpolatedFill>(image, width, height);
 }
 
 }  // namespace quorvel

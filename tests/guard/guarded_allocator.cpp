@@ -19,6 +19,7 @@ struct Mapping {
 };
 
 std::atomic<GuardSide> g_side{GuardSide::kAfterEnd};
+std::atomic<bool> g_seal_next{false};
 
 // Which mapping each live array sits in. The map's nodes come from plain new, which is
 // not replaced here, so looking up never recurses.
@@ -44,7 +45,10 @@ void* AllocateGuarded(std::size_t bytes) {
     if (base == MAP_FAILED) throw std::bad_alloc();
     auto* bytes_at = static_cast<unsigned char*>(base);
     unsigned char* array;
-    if (g_side.load() == GuardSide::kAfterEnd) {
+    if (g_seal_next.exchange(false)) {
+        mprotect(base, length, PROT_NONE);
+        array = bytes_at + page;
+    } else if (g_side.load() == GuardSide::kAfterEnd) {
         unsigned char* guard = bytes_at + data_pages * page;
         mprotect(guard, page, PROT_NONE);
         array = guard - bytes;  // 4-byte aligned for pixel arrays, as tight as it gets
@@ -73,6 +77,8 @@ void ReleaseGuarded(void* array) {
 }  // namespace
 
 void SetGuardSide(GuardSide side) { g_side = side; }
+
+void SealNextArray() { g_seal_next = true; }
 
 const char* GuardSideName(GuardSide side) {
     return side == GuardSide::kAfterEnd ? "guard after the end" : "guard before the start";

@@ -19,6 +19,10 @@ enum class GuardSide {
 void SetGuardSide(GuardSide side);
 const char* GuardSideName(GuardSide side);
 
+// The next new[] gets pages that fault on any read or write, for an array that nothing
+// may touch (a resize's scratch array).
+void SealNextArray();
+
 // Arrays obtained by new[] and not yet released (to see that they really are guarded).
 long GuardedArraysLive();
 
