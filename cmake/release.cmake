@@ -101,6 +101,12 @@ if(WIN32)
   configure_file(release/examples/mingw-w64.cmake.in ${CMAKE_BINARY_DIR}/release/mingw-w64.cmake @ONLY)
   install(FILES examples/minimal.c examples/gdi_host.cpp release/examples/CMakeLists.txt
     ${CMAKE_BINARY_DIR}/release/mingw-w64.cmake DESTINATION examples)
+  # Beside each debug file, what turns a crash report's quorvel.dll+OFFSET into our line.
+  configure_file(release/quorvel-crash-line.sh.in ${CMAKE_BINARY_DIR}/release/quorvel-crash-line.sh @ONLY)
+  install(PROGRAMS ${CMAKE_BINARY_DIR}/release/quorvel-crash-line.sh
+    DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(PROGRAMS ${CMAKE_BINARY_DIR}/release/quorvel-crash-line.sh
+    DESTINATION ${QUORVEL_SELF_CONTAINED_DIR})
 else()
   # A native install goes under a prefix shared with others: the repository's README
   # goes with the other documents.
