@@ -36,14 +36,22 @@ install(TARGETS quorvel quorvel_static EXPORT QuorvelTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 if(WIN32)
-  # Line information for our own sources in the .debug files below, named from the
-  # repository's root (src/...) rather than from the machine that built them. -g changes
-  # no instruction GCC emits (the stripped DLLs' code is the same byte for byte), only
-  # what the debug files hold.
+  # Line information for our own sources in the .debug files below, every file named by
+  # its path in the repository (src/image/copy_row_vector.h), as a crash address is
+  # looked up: the sources' root maps to nothing, a room library's include root in the
+  # build tree to src/, and the build folder itself, the compilation directory that
+  # tools put before every relative name, to nothing. GCC tries the map given last
+  # first. DWARF 4, because version 5's line table names the compilation directory
+  # once more, as the assembler's own working directory when the map leaves it empty.
+  # -g changes no instruction GCC emits (the stripped DLLs' code is the same byte for
+  # byte), only what the debug files hold.
   option(QUORVEL_DEBUG_INFO "Compile the library with debug information for the .debug files" ON)
   if(QUORVEL_DEBUG_INFO)
-    foreach(library IN LISTS QUORVEL_OBJECT_LIBRARIES)
-      target_compile_options(${library} PRIVATE -g -fdebug-prefix-map=${PROJECT_SOURCE_DIR}/=)
+    get_property(libraries GLOBAL PROPERTY QUORVEL_ROOM_LIBRARIES)
+    foreach(library IN LISTS libraries)
+      target_compile_options(${library} PRIVATE -g -gdwarf-4
+        -fdebug-prefix-map=${PROJECT_SOURCE_DIR}/= -fdebug-prefix-map=${CMAKE_BINARY_DIR}=
+        -fdebug-prefix-map=${QUORVEL_INCLUDE_ROOTS}/${library}/=src/)
     endforeach()
   endif()
 
@@ -93,6 +101,12 @@ if(WIN32)
   configure_file(release/examples/mingw-w64.cmake.in ${CMAKE_BINARY_DIR}/release/mingw-w64.cmake @ONLY)
   install(FILES examples/minimal.c examples/gdi_host.cpp release/examples/CMakeLists.txt
     ${CMAKE_BINARY_DIR}/release/mingw-w64.cmake DESTINATION examples)
+  # Beside each debug file, what turns a crash report's quorvel.dll+OFFSET into our line.
+  configure_file(release/quorvel-crash-line.sh.in ${CMAKE_BINARY_DIR}/release/quorvel-crash-line.sh @ONLY)
+  install(PROGRAMS ${CMAKE_BINARY_DIR}/release/quorvel-crash-line.sh
+    DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(PROGRAMS ${CMAKE_BINARY_DIR}/release/quorvel-crash-line.sh
+    DESTINATION ${QUORVEL_SELF_CONTAINED_DIR})
 else()
   # A native install goes under a prefix shared with others: the repository's README
   # goes with the other documents.

@@ -10,7 +10,8 @@
  *     -lquorvel (or pkg-config quorvel) elsewhere; CMake: find_package(Quorvel) and
  *     the target Quorvel::quorvel. On Windows the same import libraries serve
  *     bin/self-contained/quorvel.dll, which has the GCC runtime linked in and needs no
- *     other DLL (target Quorvel::quorvel_self_contained).
+ *     other DLL (target Quorvel::quorvel_self_contained). The static library, libquorvel.a,
+ *     takes the same declarations, with no macro to define.
  *   - Images are opaque handles. Every image a call returns belongs to the caller,
  *     who releases it exactly once with Quorvel_Destroy. Arrays passed in are copied,
  *     never kept. Bitmaps returned by the GDI functions belong to the caller, who
@@ -42,11 +43,10 @@
 
 #if defined(_WIN32)
 #  define QUORVEL_CALL __cdecl
-#  if defined(QUORVEL_BUILDING) || defined(QUORVEL_STATIC)
-#    define QUORVEL_API
-#  else
-#    define QUORVEL_API __declspec(dllimport)
-#  endif
+/* No __declspec(dllimport): the import libraries carry a stub for every function, so
+ * these declarations serve a link with either DLL and one with the static library
+ * alike, and a host defines nothing for either. (The .def file exports them.) */
+#  define QUORVEL_API
 #else
 #  define QUORVEL_CALL
 #  define QUORVEL_API __attribute__((visibility("default")))

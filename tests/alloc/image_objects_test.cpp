@@ -5,6 +5,7 @@
 #include <functional>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fail_each_allocation.h"
@@ -76,6 +77,23 @@ TEST(AllocationFailure, HandlerThatGivesUpStillGivesBadAllocation) {
     std::set_new_handler(nullptr);
     EXPECT_EQ(g_handler_calls, 1);
     EXPECT_EQ(CurrentAllocationCounts().live, live);
+}
+
+// The handler is for memory that ran out: a count the size rule refuses never reaches
+// the allocator, so the handler is not asked to free memory that would not help.
+TEST(AllocationFailure, SizeRuleRefusalsDoNotCallTheNewHandler) {
+    g_handler_calls = 0;
+    std::set_new_handler(HandlerThatGivesUp);
+    for (const auto& [width, height] : {std::pair{32768, 32768}, {65536, 65537}, {-1, 5}}) {
+        try {
+            Quorvel_Destroy(Quorvel_Create(nullptr, width, height));
+            ADD_FAILURE() << width << " x " << height << ": no exception";
+        } catch (const std::bad_alloc& e) {
+            EXPECT_STREQ(e.what(), "bad allocation") << width << " x " << height;
+        }
+    }
+    std::set_new_handler(nullptr);
+    EXPECT_EQ(g_handler_calls, 0);
 }
 
 // Each creating call with each of its allocations failing in turn, beside images and a

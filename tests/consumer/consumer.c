@@ -16,7 +16,7 @@ static void Expect(int ok, const char* what) {
     }
 }
 
-#if defined(_WIN32) && !defined(QUORVEL_STATIC)
+#if defined(_WIN32) && !defined(CONSUMER_LINKS_STATICALLY)
 #  define CONSUMER_READS_VERSION_RESOURCE
 #  include <windows.h>
 #endif
