@@ -10,6 +10,7 @@
 
 #include <immintrin.h>
 
+#include "resample/fused_blend.h"
 #include "resample/resample_kernels.h"
 #include "resample/walk_groups.h"
 
@@ -64,16 +65,6 @@ inline __m256 CoarseFractions(__m256 dx) {
     return _mm256_cmp_ps(scaled, _mm256_round_ps(scaled, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC), _CMP_EQ_OQ);
 }
 
-// The truncated fused blend at s_f - margin (low) and s_f + margin (high); the weights
-// fl(dx * dx) and fl(dx * dy) of the contract's s_f are formed here.
-inline void Blend(const Terms& t, __m256 margin, __m256 dx, __m256 dy, __m256 dydy, __m256i& low, __m256i& high) {
-    __m256 s = _mm256_fmadd_ps(t.Y, dydy, t.a);
-    s = _mm256_fmadd_ps(t.X, _mm256_mul_ps(dx, dx), s);
-    s = _mm256_fmadd_ps(t.Z, _mm256_mul_ps(dx, dy), s);
-    low = _mm256_cvttps_epi32(_mm256_sub_ps(s, margin));
-    high = _mm256_cvttps_epi32(_mm256_add_ps(s, margin));
-}
-
 // Truncated values lie well inside 16 bits: the signed pack keeps them, the unsigned
 // pack to 8 bits is the clamp to 0..255. Four registers v0..v3 of two pixels become
 // eight pixels, in the order lane 0: v0.low v1.low v2.low v3.low, lane 1: the high
@@ -98,10 +89,7 @@ void BlendRow(const InterpolationRow& row, TermsOf terms_of) {
     const float* fraction = static_cast<const float*>(row.columns.level_data);
     const __m256 dy = _mm256_set1_ps(static_cast<float>(row.dy));  // exact: dy is a float
     const __m256 dydy = _mm256_set1_ps(static_cast<float>(row.dy_squared));
-    if (count < 8) {  // no whole group
-        for (int32_t x = 0; x < count; ++x) out[x] = BlendPixelExactly(row, x);
-        return;
-    }
+    if (BlendExactlyWithoutGroup<8>(row)) return;
     auto group = [&](int32_t x) {
         const int32_t* column = source_column + x;
         const float* dx_of = fraction + 4 * std::size_t(x);
@@ -112,7 +100,7 @@ void BlendRow(const InterpolationRow& row, TermsOf terms_of) {
             const __m256 dx = TwoColumns(dx_of + 4 * k, dx_of + 4 * (k + 4));
             __m256 margin = terms.margin;
             if constexpr (kCoarseRow) margin = _mm256_andnot_ps(CoarseFractions(dx), margin);
-            Blend(terms, margin, dx, dy, dydy, low[k % 2], high[k % 2]);
+            FusedBlend(terms, margin, dx, dy, dydy, low[k % 2], high[k % 2]);
             if (k % 2 == 1) {
                 PackPair(low, low_words[k / 2]);
                 PackPair(high, high_words[k / 2]);

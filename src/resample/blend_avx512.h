@@ -22,6 +22,7 @@
 #pragma GCC diagnostic pop
 #endif
 
+#include "resample/fused_blend.h"
 #include "resample/resample_kernels.h"
 #include "resample/walk_groups.h"
 
@@ -75,16 +76,6 @@ inline __mmask16 CoarseFractions(__m512 dx) {
     const __m512 scaled = _mm512_mul_ps(dx, _mm512_set1_ps(kCoarseFractionScale));
     const __m512 whole = _mm512_roundscale_ps(scaled, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
     return _mm512_cmp_ps_mask(scaled, whole, _CMP_EQ_OQ);
-}
-
-// The truncated fused blend at s_f - margin (low) and s_f + margin (high), in the
-// AVX2 level's order of operations.
-inline void Blend(const Terms& t, __m512 margin, __m512 dx, __m512 dy, __m512 dydy, __m512i& low, __m512i& high) {
-    __m512 s = _mm512_fmadd_ps(t.Y, dydy, t.a);
-    s = _mm512_fmadd_ps(t.X, _mm512_mul_ps(dx, dx), s);
-    s = _mm512_fmadd_ps(t.Z, _mm512_mul_ps(dx, dy), s);
-    low = _mm512_cvttps_epi32(_mm512_sub_ps(s, margin));
-    high = _mm512_cvttps_epi32(_mm512_add_ps(s, margin));
 }
 
 // Truncated values lie well inside 16 bits: the signed pack keeps them, the unsigned

@@ -98,13 +98,7 @@ void BlendTwoRows(const InterpolationRow& first, const InterpolationRow& second)
     // All ones in the half of a row whose dy is coarse: there a column's own dx decides.
     const __m256 coarse_row = _mm256_castsi256_ps(_mm256_setr_m128i(_mm_set1_epi32(first.dy_is_coarse ? -1 : 0),
                                                                     _mm_set1_epi32(second.dy_is_coarse ? -1 : 0)));
-    if (count < 4) {  // no whole group
-        for (int32_t x = 0; x < count; ++x) {
-            out_first[x] = BlendPixelExactly(first, x);
-            out_second[x] = BlendPixelExactly(second, x);
-        }
-        return;
-    }
+    if (BlendExactlyWithoutGroup<4>(first, second)) return;
     auto group = [&](int32_t x) {
         const int32_t* column = source_column + x;
         const float* dx_of = fraction + 4 * std::size_t(x);
@@ -115,7 +109,7 @@ void BlendTwoRows(const InterpolationRow& first, const InterpolationRow& second)
             __m256 margin = terms.margin;
             if constexpr (kAnyCoarseRow)
                 margin = _mm256_andnot_ps(_mm256_and_ps(coarse_row, CoarseFractions(dx)), margin);
-            Blend(terms, margin, dx, dy, dydy, low[k % 2], high[k % 2]);
+            FusedBlend(terms, margin, dx, dy, dydy, low[k % 2], high[k % 2]);
             if (k % 2 == 1) {
                 PackPair(low, low_words[k / 2]);
                 PackPair(high, high_words[k / 2]);

@@ -130,7 +130,7 @@ void BlendRows(const InterpolationRow* const rows[kRows]) {
             for (int r = 0; r < kRows; ++r) {
                 __m512 margin = terms.margin;
                 if (kAnyCoarseRow && coarse_row[r]) margin = _mm512_maskz_mov_ps(~coarse_columns, margin);
-                Blend(terms, margin, dx, dy[r], dydy[r], low[r][k % 2], high[r][k % 2]);
+                FusedBlend(terms, margin, dx, dy[r], dydy[r], low[r][k % 2], high[r][k % 2]);
                 if (k % 2 == 1) {
                     low_words[r][k / 2] = PackPair(low[r]);
                     high_words[r][k / 2] = PackPair(high[r]);

@@ -123,7 +123,7 @@ void BlendRow(const InterpolationRow& row) {
                     const __m512 dx = _mm512_loadu_ps(fraction + 4 * (std::size_t(x) + 4 * k));
                     __m512 margin = terms.margin;
                     if constexpr (kCoarseRow) margin = _mm512_maskz_mov_ps(~CoarseFractions(dx), margin);
-                    Blend(terms, margin, dx, dy, dydy, low[k % 2], high[k % 2]);
+                    FusedBlend(terms, margin, dx, dy, dydy, low[k % 2], high[k % 2]);
                     if (k % 2 == 1) {
                         low_words[k / 2] = PackPair(low);
                         high_words[k / 2] = PackPair(high);

@@ -105,10 +105,7 @@ void BlendRow(const InterpolationRow& row, TermsOf terms_of) {
     const float* fraction_squared = fraction + 4 * std::size_t(count);
     const __m128 dy = _mm_set1_ps(static_cast<float>(row.dy));  // exact: dy is a float
     const __m128 dydy = _mm_set1_ps(static_cast<float>(row.dy_squared));
-    if (count < 4) {  // no whole group
-        for (int32_t x = 0; x < count; ++x) out[x] = BlendPixelExactly(row, x);
-        return;
-    }
+    if (BlendExactlyWithoutGroup<4>(row)) return;
     auto group = [&](int32_t x) {
         __m128i low[4], high[4];
         for (int k = 0; k < 4; ++k) {

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "resample/resample_kernels.h"
+
 namespace quorvel {
 
 // Result pixels per stretch of the row between the exact blends of its undecided ones.
@@ -45,6 +47,30 @@ inline void WalkGroups(int32_t count, Group group, Settle settle) {
         }
         for (int g = 0; g < pending; ++g) settle(undecided_x[g], undecided_lanes[g]);
     }
+}
+
+// A row of fewer than kGroup result columns has no whole group: each of its pixels
+// goes to the exact blend. True where the row was blended so. The same for two rows.
+template <int32_t kGroup>
+inline bool BlendExactlyWithoutGroup(const InterpolationRow& row) {
+    const int32_t count = row.count;
+    Pixel* const out = row.out;
+    if (count >= kGroup) return false;
+    for (int32_t x = 0; x < count; ++x) out[x] = BlendPixelExactly(row, x);
+    return true;
+}
+
+template <int32_t kGroup>
+inline bool BlendExactlyWithoutGroup(const InterpolationRow& first, const InterpolationRow& second) {
+    const int32_t count = first.count;
+    Pixel* const first_out = first.out;
+    Pixel* const second_out = second.out;
+    if (count >= kGroup) return false;
+    for (int32_t x = 0; x < count; ++x) {
+        first_out[x] = BlendPixelExactly(first, x);
+        second_out[x] = BlendPixelExactly(second, x);
+    }
+    return true;
 }
 
 // Calls body(std::true_type()) or body(std::false_type()) as flag says, so that a
