@@ -105,7 +105,8 @@ struct InterpolationRow {
 Pixel BlendPixelExactly(const InterpolationRow& row, int32_t x);
 
 // One way of blending rows: from the source pixels, or from cells made once per pair
-// of source rows (what enlarging shares between rows).
+// of source rows (what enlarging shares between rows). What a way derives and its cells
+// start on a cache line.
 struct InterpolationKernels {
     // The bytes (in 64 bits: no size wraps on 32-bit) of what the way derives from a band
     // of count blended columns, and the deriving, for a source row of sw pixels from the

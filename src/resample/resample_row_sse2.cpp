@@ -82,9 +82,11 @@ void PrepareCells(const Pixel* top, const Pixel* bottom, int32_t first, int32_t 
     }
 }
 
+// Aligned loads: cells start on a cache line and are 80 bytes each, so that the
+// arithmetic can take them straight from memory (32-bit code has eight registers).
 inline Terms CellTerms(const float* cell_floats, int32_t ix) {
     const float* p = cell_floats + std::size_t(ix) * kFloatsPerCell;
-    return {_mm_loadu_ps(p), _mm_loadu_ps(p + 4), _mm_loadu_ps(p + 8), _mm_loadu_ps(p + 12), _mm_loadu_ps(p + 16)};
+    return {_mm_load_ps(p), _mm_load_ps(p + 4), _mm_load_ps(p + 8), _mm_load_ps(p + 12), _mm_load_ps(p + 16)};
 }
 
 // The lanes where dx is coarse: dx * 64 (exact) equals its truncation, through int32
@@ -111,11 +113,11 @@ void BlendRow(const InterpolationRow& row, TermsOf terms_of) {
         for (int k = 0; k < 4; ++k) {
             const std::size_t p = std::size_t(x) + k;
             const Terms t = terms_of(source_column[p]);
-            const __m128 dx = _mm_loadu_ps(fraction + 4 * p);
+            const __m128 dx = _mm_load_ps(fraction + 4 * p);  // on 16 bytes, as the cells
             __m128 margin = t.margin;
             if constexpr (kCoarseRow) margin = _mm_andnot_ps(CoarseFractions(dx), margin);
             const __m128 tz = _mm_mul_ps(t.Z, _mm_mul_ps(dx, dy));
-            const __m128 tx = _mm_mul_ps(t.X, _mm_loadu_ps(fraction_squared + 4 * p));
+            const __m128 tx = _mm_mul_ps(t.X, _mm_load_ps(fraction_squared + 4 * p));
             const __m128 ty = _mm_mul_ps(t.Y, dydy);
             const __m128 s = _mm_add_ps(_mm_add_ps(_mm_add_ps(tz, tx), ty), t.a);
             low[k] = _mm_cvttps_epi32(_mm_sub_ps(s, margin));

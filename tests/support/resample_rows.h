@@ -2,11 +2,16 @@
 // that the test gives: the level derives its own column data from the columns (and
 // fractions), and makes its cells from the pair of source rows where the way has them.
 // Every buffer is exactly as long as the level asks, so that the address sanitizer
-// build catches a read past one; each result row ends in a fence word, which must stay.
+// build catches a read past one, and the level's own ones start on a cache line, as the
+// operation's table block gives them; each result row ends in a fence word, which must
+// stay.
 // For binaries that link the library's objects statically.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "resample/resample_kernels.h"
@@ -15,11 +20,31 @@ namespace quorvel_test {
 
 constexpr Pixel kFence = 0xDEADBEEF;
 
+// Exactly n bytes on a cache line (none for n = 0).
+class LevelBytes {
+public:
+    void resize(std::size_t n) {
+        bytes_.reset(n == 0 ? nullptr : static_cast<unsigned char*>(::operator new[](n, kLine)));
+        size_ = n;
+    }
+    unsigned char* data() const { return bytes_.get(); }
+    bool empty() const { return size_ == 0; }
+
+private:
+    static constexpr std::align_val_t kLine{64};
+    struct Release {
+        void operator()(unsigned char* p) const { ::operator delete[](p, kLine); }
+    };
+    std::unique_ptr<unsigned char[], Release> bytes_;
+    std::size_t size_ = 0;
+};
+
 // Point sampling of one source row at columns, through the level's band gather.
 inline std::vector<Pixel> GatherBandRow(const quorvel::PointSamplingKernels& kernels, const std::vector<Pixel>& source,
                                         const std::vector<int32_t>& columns) {
     const int32_t count = static_cast<int32_t>(columns.size());
-    std::vector<unsigned char> level_data(kernels.column_bytes != nullptr ? kernels.column_bytes(count) : 0);
+    LevelBytes level_data;
+    level_data.resize(kernels.column_bytes != nullptr ? kernels.column_bytes(count) : 0);
     if (kernels.prepare_columns != nullptr)
         kernels.prepare_columns(columns.data(), count, static_cast<int32_t>(source.size()), level_data.data());
     std::vector<Pixel> out(columns.size() + 1, kFence);
@@ -96,8 +121,8 @@ private:
     const std::vector<Pixel>& top_;
     const std::vector<Pixel>& bottom_;
     const BlendColumns& columns_;
-    std::vector<unsigned char> level_data_;
-    std::vector<unsigned char> cells_;
+    LevelBytes level_data_;
+    LevelBytes cells_;
 };
 
 // The ways a level blends by: from the pixels, and from cells where it has them.
