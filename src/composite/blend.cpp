@@ -13,7 +13,7 @@ extern "C" void QUORVEL_CALL Quorvel_AlphaBlend(const Image* source, Image* dest
                                                 int32_t y) {
     using namespace quorvel;
     // The first blend fills the table whatever its arguments.
-    EnsureBlendTable();
+    BlendTable();
     const ClippedRectangle rectangle = ClipPlacement(source, destination, x, y);
     if (rectangle.Empty()) return;
     const PlacedRuns placed = PlaceRuns(source, destination, rectangle);

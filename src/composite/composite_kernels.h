@@ -17,7 +17,7 @@ namespace quorvel {
 
 struct CompositeKernels {
     // destination[i] = source[i] over destination[i], premultiplied source-over through
-    // BlendTable (which must be filled first).
+    // BlendTable().
     void (*blend_row)(const Pixel* source, Pixel* destination, std::size_t count);
     // The same result as blend_row, for blends far larger than the caches: there a
     // mispredicted shortcut stalls the stream of memory reads, so every pixel takes the
