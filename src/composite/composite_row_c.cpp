@@ -47,6 +47,6 @@ void BlendRowForward(const Pixel* source, Pixel* destination, std::size_t count)
     }
 }
 
-const CompositeKernels kCompositeKernelsScalar = {BlendRowScalar, BlendRowScalar, SwapRowsScalar};
+const CompositeKernels kCompositeKernelsScalar = {KernelLevel::kScalar, BlendRowScalar, BlendRowScalar, SwapRowsScalar};
 
 }  // namespace quorvel

@@ -12,9 +12,12 @@ namespace quorvel_test {
 
 // Every level there is, scalar (the oracle) first.
 inline const std::vector<quorvel::KernelLevel>& AllKernelLevels() {
-    static const std::vector<quorvel::KernelLevel> all = {
-        quorvel::KernelLevel::kScalar, quorvel::KernelLevel::kSse2, quorvel::KernelLevel::kAvx2,
-        quorvel::KernelLevel::kAvx512};
+    static const std::vector<quorvel::KernelLevel> all = [] {
+        std::vector<quorvel::KernelLevel> levels;
+        for (int level = 0; level <= static_cast<int>(quorvel::kHighestKernelLevel); ++level)
+            levels.push_back(static_cast<quorvel::KernelLevel>(level));
+        return levels;
+    }();
     return all;
 }
 
