@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 
 namespace quorvel {
 
@@ -50,8 +51,8 @@ private:
 };
 
 // How the processor's string copy (rep movsb) does on long copies between two arrays. A
-// property of every level rather than a level of its own, and not masked for tests, so
-// that the tests of each level reach the kernels that use it.
+// property of every level rather than a level of its own: the copies of each level take
+// it or not by what it says.
 enum class StringCopy {
     kSlow,       // no faster than registers, or many times slower at some distances
     kFastApart,  // fast, except where the destination lies 1 to 63 bytes past the source
@@ -59,5 +60,12 @@ enum class StringCopy {
     kFast,       // fast at every distance
 };
 StringCopy StringCopyOfThisProcessor();
+
+// What the copies go by: this processor's string copy, unless a test forces another.
+StringCopy StringCopyInUse();
+
+// Test-only: the copies go by strategy whatever the processor (so that every machine
+// runs every path of theirs); nullopt restores detection.
+void ForceStringCopyForTesting(std::optional<StringCopy> strategy);
 
 }  // namespace quorvel

@@ -98,7 +98,7 @@ constexpr std::size_t kStringCopyPixels = 16384;
 
 template <typename Vector>
 __attribute__((noinline)) void CopyLongRunSeparate(const Pixel* source, Pixel* destination, std::size_t count) {
-    const StringCopy string_copy = StringCopyOfThisProcessor();
+    const StringCopy string_copy = StringCopyInUse();
     if (string_copy == StringCopy::kFast ||
         (string_copy == StringCopy::kFastApart && !DestinationJustPastSource(source, destination))) {
         std::size_t bytes = count * sizeof(Pixel);

@@ -162,10 +162,11 @@ struct Placement {
     int32_t sw, sh, dw, dh, x, y;
 };
 
-using Operations = quorvel_test::KernelLevelTest;
+using Operations = quorvel_test::KernelLevelAndStringCopyTest;
 
-// The scalar level's result is the reference; every other level must match it through
-// the exported operations, for placements across the destination and far outside it.
+// The scalar level's result is the reference; every other level, under every way of
+// making long copies, must match it through the exported operations, for placements
+// across the destination and far outside it.
 TEST_P(Operations, EveryLevelGivesTheScalarResult) {
     Rng rng(2718);
     std::vector<Placement> placements;
@@ -215,6 +216,6 @@ TEST_P(Operations, EveryLevelGivesTheScalarResult) {
     }
 }
 
-INSTANTIATE_AT_EACH_KERNEL_LEVEL(Operations);
+INSTANTIATE_AT_EACH_KERNEL_LEVEL_AND_STRING_COPY(Operations);
 
 }  // namespace
