@@ -137,7 +137,7 @@ if(WIN32)
   include(cmake/third_party_notices.cmake)
   quorvel_install_notices(SHIPPED ${QUORVEL_RUNTIME_DLLS} MAPS ${QUORVEL_LINK_MAPS})
 
-  install(FILES src/quorvel.def DESTINATION ${CMAKE_INSTALL_LIBDIR})
+  install(FILES ${QUORVEL_DEF} DESTINATION ${CMAKE_INSTALL_LIBDIR})
   # quorvel.lib: the import library in the short format Microsoft's linker writes and
   # reads, for hosts built outside this toolchain.
   find_program(QUORVEL_DLLTOOL NAMES llvm-dlltool-14 llvm-dlltool REQUIRED)
@@ -149,8 +149,8 @@ if(WIN32)
   set(QUORVEL_MSVC_IMPLIB ${CMAKE_ARCHIVE_OUTPUT_DIRECTORY}/quorvel.lib)
   add_custom_command(OUTPUT ${QUORVEL_MSVC_IMPLIB}
     COMMAND ${QUORVEL_DLLTOOL} -m ${QUORVEL_DLLTOOL_MACHINE} -D quorvel.dll
-      -d ${PROJECT_SOURCE_DIR}/src/quorvel.def -l ${QUORVEL_MSVC_IMPLIB}
-    DEPENDS ${PROJECT_SOURCE_DIR}/src/quorvel.def VERBATIM)
+      -d ${QUORVEL_DEF} -l ${QUORVEL_MSVC_IMPLIB}
+    DEPENDS ${QUORVEL_DEF} VERBATIM)
   add_custom_target(quorvel_msvc_implib ALL DEPENDS ${QUORVEL_MSVC_IMPLIB})
   install(FILES ${QUORVEL_MSVC_IMPLIB} DESTINATION ${CMAKE_INSTALL_LIBDIR})
 endif()

@@ -118,7 +118,7 @@ void AddCases(const std::string& size, int32_t width, int32_t height, bool large
 }
 
 const Registrar registrar([] {
-    quorvel::EnsureBlendTable();
+    quorvel::BlendTable();  // filled before any timing
     AddCases("256x256", 256, 256, false);
     AddCases("1920x1080", 1920, 1080, true);
     AddCases("3840x2160", 3840, 2160, true);

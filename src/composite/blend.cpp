@@ -13,11 +13,17 @@ extern "C" void QUORVEL_CALL Quorvel_AlphaBlend(const Image* source, Image* dest
                                                 int32_t y) {
     using namespace quorvel;
     // The first blend fills the table whatever its arguments.
-    EnsureBlendTable();
+    BlendTable();
     const ClippedRectangle rectangle = ClipPlacement(source, destination, x, y);
     if (rectangle.Empty()) return;
     const PlacedRuns placed = PlaceRuns(source, destination, rectangle);
-    const CompositeKernels& kernels = CompositeKernelsFor(BestKernelLevel());
-    WalkRuns(placed, ChooseRunKernel(placed, {BlendRowForward, kernels.blend_row, kernels.blend_row,
-                                              kernels.blend_row_large, kLargeBlendPixels, false}));
+    const CompositeKernels& blend = CompositeKernelsFor(BestKernelLevel());
+    RunKernels kernels{};
+    kernels.forward = BlendRowForward;
+    kernels.cached = blend.blend_row;
+    kernels.separate = blend.blend_row;
+    kernels.large = blend.blend_row_large;
+    kernels.large_from = kLargeBlendPixels;
+    kernels.large_needs_separate_arrays = false;
+    WalkRuns(placed, ChooseRunKernel(placed, kernels));
 }

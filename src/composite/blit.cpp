@@ -15,6 +15,12 @@ extern "C" void QUORVEL_CALL Quorvel_BitBlt(const Image* source, Image* destinat
     if (rectangle.Empty()) return;
     const PlacedRuns placed = PlaceRuns(source, destination, rectangle);
     const CopyKernels& copy = CopyKernelsFor(BestKernelLevel());
-    WalkRuns(placed, ChooseRunKernel(placed, {CopyRowForward, copy.copy_row, copy.copy_row_separate,
-                                              copy.copy_row_streaming, kStreamingPixels, true}));
+    RunKernels kernels{};
+    kernels.forward = CopyRowForward;
+    kernels.cached = copy.copy_row;
+    kernels.separate = copy.copy_row_separate;
+    kernels.large = copy.copy_row_streaming;
+    kernels.large_from = kStreamingPixels;
+    kernels.large_needs_separate_arrays = true;
+    WalkRuns(placed, ChooseRunKernel(placed, kernels));
 }

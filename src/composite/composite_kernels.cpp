@@ -3,9 +3,8 @@
 namespace quorvel {
 
 const CompositeKernels& CompositeKernelsFor(KernelLevel level) {
-    // No AVX-512 kernels of its own: the AVX2 ones serve that level.
-    return TableForLevel(level, kCompositeKernelsScalar, kCompositeKernelsSse2, kCompositeKernelsAvx2,
-                         kCompositeKernelsAvx2);
+    static const KernelsByLevel<CompositeKernels> tables(kCompositeKernelsOfTheLevels);
+    return tables[level];
 }
 
 }  // namespace quorvel

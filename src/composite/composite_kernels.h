@@ -16,8 +16,9 @@
 namespace quorvel {
 
 struct CompositeKernels {
+    KernelLevel level;  // the level these kernels are written for
     // destination[i] = source[i] over destination[i], premultiplied source-over through
-    // BlendTable (which must be filled first).
+    // BlendTable().
     void (*blend_row)(const Pixel* source, Pixel* destination, std::size_t count);
     // The same result as blend_row, for blends far larger than the caches: there a
     // mispredicted shortcut stalls the stream of memory reads, so every pixel takes the
@@ -31,13 +32,17 @@ struct CompositeKernels {
     void (*swap_rows)(Pixel* a, Pixel* b, std::size_t count, Pixel* scratch);
 };
 
-// The table for level, or for the best lower level that exists.
+// The table for level: its own, or that of the best lower level that has one.
 const CompositeKernels& CompositeKernelsFor(KernelLevel level);
 
-// Defined beside each level's kernels.
+// The levels that have kernels of their own, each table defined beside its kernels and
+// naming its level; any other level takes the kernels of the best level below it
+// (KernelsByLevel).
 extern const CompositeKernels kCompositeKernelsScalar;
 extern const CompositeKernels kCompositeKernelsSse2;
 extern const CompositeKernels kCompositeKernelsAvx2;
+inline constexpr const CompositeKernels* kCompositeKernelsOfTheLevels[] = {
+    &kCompositeKernelsScalar, &kCompositeKernelsSse2, &kCompositeKernelsAvx2};
 
 // The blend's pixel-by-pixel forward walk, for runs that read their own writes: named
 // for what it promises, so that no level's kernel has to keep that promise.

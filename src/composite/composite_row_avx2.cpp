@@ -7,6 +7,7 @@
 
 #include "composite/composite_kernels.h"
 #include "composite/swap_rows_vector.h"
+#include "cpu/compiled_level.h"
 #include "image/vector_pixels.h"
 
 namespace quorvel {
@@ -104,6 +105,7 @@ void BlendRowLargeAvx2(const Pixel* source, Pixel* destination, std::size_t coun
 
 }  // namespace
 
-const CompositeKernels kCompositeKernelsAvx2 = {BlendRowAvx2, BlendRowLargeAvx2, SwapRowsVector<__m256i>};
+const CompositeKernels kCompositeKernelsAvx2 = {kLevelOfThisFile, BlendRowAvx2, BlendRowLargeAvx2,
+                                                SwapRowsVector<__m256i>};
 
 }  // namespace quorvel

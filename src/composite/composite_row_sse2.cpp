@@ -5,6 +5,7 @@
 
 #include "composite/composite_kernels.h"
 #include "composite/swap_rows_vector.h"
+#include "cpu/compiled_level.h"
 #include "image/vector_pixels.h"
 
 namespace quorvel {
@@ -69,6 +70,7 @@ void BlendRowSse2(const Pixel* source, Pixel* destination, std::size_t count) {
 
 }  // namespace
 
-const CompositeKernels kCompositeKernelsSse2 = {BlendRowSse2, BlendRowLargeSse2, SwapRowsVector<__m128i>};
+const CompositeKernels kCompositeKernelsSse2 = {kLevelOfThisFile, BlendRowSse2, BlendRowLargeSse2,
+                                                SwapRowsVector<__m128i>};
 
 }  // namespace quorvel

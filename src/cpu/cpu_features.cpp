@@ -65,6 +65,8 @@ StringCopy DetectStringCopy() { return StringCopy::kSlow; }
 #endif
 
 std::atomic<unsigned> g_mask{~0u};
+// A forced StringCopy, or -1 for this processor's.
+std::atomic<int> g_forced_string_copy{-1};
 
 unsigned Detected() {
     static const unsigned detected = Detect();
@@ -88,6 +90,15 @@ KernelLevel BestKernelLevel() {
 StringCopy StringCopyOfThisProcessor() {
     static const StringCopy detected = DetectStringCopy();
     return detected;
+}
+
+StringCopy StringCopyInUse() {
+    const int forced = g_forced_string_copy.load(std::memory_order_relaxed);
+    return forced < 0 ? StringCopyOfThisProcessor() : static_cast<StringCopy>(forced);
+}
+
+void ForceStringCopyForTesting(std::optional<StringCopy> strategy) {
+    g_forced_string_copy.store(strategy ? static_cast<int>(*strategy) : -1, std::memory_order_relaxed);
 }
 
 const char* KernelLevelName(KernelLevel level) {

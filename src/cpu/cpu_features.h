@@ -2,6 +2,9 @@
 // away to reach every kernel through the operations themselves.
 #pragma once
 
+#include <cstddef>
+#include <optional>
+
 namespace quorvel {
 
 enum CpuFeature : unsigned {
@@ -18,29 +21,38 @@ unsigned CpuFeatures();
 void MaskCpuFeaturesForTesting(unsigned mask);
 
 enum class KernelLevel { kScalar, kSse2, kAvx2, kAvx512 };
+constexpr KernelLevel kHighestKernelLevel = KernelLevel::kAvx512;
 
 // The best level that CpuFeatures() allows.
 KernelLevel BestKernelLevel();
 
 const char* KernelLevelName(KernelLevel level);
 
-// A subsystem's kernel table for level, given its table for each level; a level without
-// kernels of its own is given the table of the level below it.
-template <typename Table>
-const Table& TableForLevel(KernelLevel level, const Table& scalar, const Table& sse2, const Table& avx2,
-                           const Table& avx512) {
-    switch (level) {
-        case KernelLevel::kAvx512: return avx512;
-        case KernelLevel::kAvx2: return avx2;
-        case KernelLevel::kSse2: return sse2;
-        case KernelLevel::kScalar: break;
+// A room's kernel tables by level, filled upward as the processor's features allow: each
+// table the room has names the level it was written for (its `level`), and a level gets
+// the table of the best level it reaches, its own where it has one. So a level without
+// kernels of its own is served by the best level below it, a room lists its tables in
+// any order, and nothing is placed by position. The list must hold a scalar table.
+template <typename Kernels>
+class KernelsByLevel {
+public:
+    template <std::size_t kTables>
+    explicit KernelsByLevel(const Kernels* const (&tables)[kTables]) {
+        for (const Kernels* table : tables) {
+            for (std::size_t level = static_cast<std::size_t>(table->level); level < kLevels; ++level)
+                if (by_level_[level] == nullptr || by_level_[level]->level < table->level) by_level_[level] = table;
+        }
     }
-    return scalar;
-}
+    const Kernels& operator[](KernelLevel level) const { return *by_level_[static_cast<std::size_t>(level)]; }
+
+private:
+    static constexpr std::size_t kLevels = static_cast<std::size_t>(kHighestKernelLevel) + 1;
+    const Kernels* by_level_[kLevels] = {};
+};
 
 // How the processor's string copy (rep movsb) does on long copies between two arrays. A
-// property of every level rather than a level of its own, and not masked for tests, so
-// that the tests of each level reach the kernels that use it.
+// property of every level rather than a level of its own: the copies of each level take
+// it or not by what it says.
 enum class StringCopy {
     kSlow,       // no faster than registers, or many times slower at some distances
     kFastApart,  // fast, except where the destination lies 1 to 63 bytes past the source
@@ -48,5 +60,12 @@ enum class StringCopy {
     kFast,       // fast at every distance
 };
 StringCopy StringCopyOfThisProcessor();
+
+// What the copies go by: this processor's string copy, unless a test forces another.
+StringCopy StringCopyInUse();
+
+// Test-only: the copies go by strategy whatever the processor (so that every machine
+// runs every path of theirs); nullopt restores detection.
+void ForceStringCopyForTesting(std::optional<StringCopy> strategy);
 
 }  // namespace quorvel

@@ -17,6 +17,7 @@ namespace quorvel {
 using CopyRowKernel = void (*)(const Pixel* source, Pixel* destination, std::size_t count);
 
 struct CopyKernels {
+    KernelLevel level;  // the level these copies are written for
     // destination[i] = source[i], whole words.
     CopyRowKernel copy_row;
     // The same result, only where source and destination are different arrays and the
@@ -28,13 +29,17 @@ struct CopyKernels {
     CopyRowKernel copy_row_streaming;
 };
 
-// The table for level, or for the best lower level that exists.
+// The table for level: its own, or that of the best lower level that has one.
 const CopyKernels& CopyKernelsFor(KernelLevel level);
 
-// Defined beside each level's kernels.
+// The levels that have copies of their own, each table defined beside its kernels and
+// naming its level; any other level takes the copies of the best level below it
+// (KernelsByLevel).
 extern const CopyKernels kCopyKernelsScalar;
 extern const CopyKernels kCopyKernelsSse2;
 extern const CopyKernels kCopyKernelsAvx2;
+inline constexpr const CopyKernels* kCopyKernelsOfTheLevels[] = {&kCopyKernelsScalar, &kCopyKernelsSse2,
+                                                                 &kCopyKernelsAvx2};
 
 // The pixel-by-pixel forward walk, named for what it promises rather than for its level:
 // on an array that overlaps itself each read sees the pixels this call already wrote.

@@ -20,6 +20,6 @@ void CopyRowScalar(const Pixel* source, Pixel* destination, std::size_t count) {
 
 }  // namespace
 
-const CopyKernels kCopyKernelsScalar = {CopyRowScalar, CopyRowScalar, CopyRowScalar};
+const CopyKernels kCopyKernelsScalar = {KernelLevel::kScalar, CopyRowScalar, CopyRowScalar, CopyRowScalar};
 
 }  // namespace quorvel

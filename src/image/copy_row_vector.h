@@ -1,9 +1,11 @@
 // The vector copies, written once for every register width (vector_pixels.h): each
-// level's kernel file makes its table with VectorCopyKernels<its register type>().
+// level's kernel file makes its table with VectorCopyKernels<its register type>(), of
+// the level its flags are for.
 #pragma once
 
 #include <cstddef>
 
+#include "cpu/compiled_level.h"
 #include "cpu/cpu_features.h"
 #include "image/copy_kernels.h"
 #include "image/vector_pixels.h"
@@ -96,7 +98,7 @@ constexpr std::size_t kStringCopyPixels = 16384;
 
 template <typename Vector>
 __attribute__((noinline)) void CopyLongRunSeparate(const Pixel* source, Pixel* destination, std::size_t count) {
-    const StringCopy string_copy = StringCopyOfThisProcessor();
+    const StringCopy string_copy = StringCopyInUse();
     if (string_copy == StringCopy::kFast ||
         (string_copy == StringCopy::kFastApart && !DestinationJustPastSource(source, destination))) {
         std::size_t bytes = count * sizeof(Pixel);
@@ -121,7 +123,7 @@ void CopyRowStreaming(const Pixel* source, Pixel* destination, std::size_t count
 
 template <typename Vector>
 constexpr CopyKernels VectorCopyKernels() {
-    return {CopyRowCached<Vector>, CopyRowSeparate<Vector>, CopyRowStreaming<Vector>};
+    return {kLevelOfThisFile, CopyRowCached<Vector>, CopyRowSeparate<Vector>, CopyRowStreaming<Vector>};
 }
 
 }  // namespace

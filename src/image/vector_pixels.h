@@ -1,7 +1,9 @@
 // Whole registers of pixels for the vector kernels, written once for every register
 // width and picked by the register type: __m128i (SSE2), __m256i (AVX2) or __m512i
 // (AVX-512). Only kernel files include this, each compiled for its own instruction set,
-// and a function instantiated for one width uses that width's instructions alone.
+// and a function instantiated for one width uses that width's instructions alone. The
+// tests instantiate every width of this header's templates and of those built on them
+// (tests/internal/vector_widths_avx512.cpp), so that no branch goes uncompiled.
 //
 // Everything here sits in an anonymous namespace on purpose: each kernel file then has
 // copies of its own, so the linker can never let one file's copy, built for one
@@ -51,7 +53,7 @@ void StreamPixels(Pixel* p, Vector v) {
     } else if constexpr (sizeof(Vector) == 32) {
         _mm256_stream_si256(reinterpret_cast<__m256i*>(p), v);
     } else {
-        _mm512_stream_si512(p, v);
+        _mm512_stream_si512(reinterpret_cast<__m512i*>(p), v);
     }
 }
 

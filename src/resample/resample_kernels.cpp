@@ -4,19 +4,21 @@
 
 namespace quorvel {
 
-const ResampleKernels kResampleKernelsScalar = {&kPointSamplingScalar, &kInterpolationScalar, nullptr};
+const ResampleKernels kResampleKernelsScalar = {KernelLevel::kScalar, &kPointSamplingScalar, &kInterpolationScalar,
+                                                nullptr};
 
-const ResampleKernels kResampleKernelsSse2 = {&kPointSamplingSse2, &kInterpolationFromPixelsSse2,
+const ResampleKernels kResampleKernelsSse2 = {KernelLevel::kSse2, &kPointSamplingSse2, &kInterpolationFromPixelsSse2,
                                               &kInterpolationFromCellsSse2};
 
-const ResampleKernels kResampleKernelsAvx2 = {&kPointSamplingAvx2, &kInterpolationFromPixelsAvx2,
+const ResampleKernels kResampleKernelsAvx2 = {KernelLevel::kAvx2, &kPointSamplingAvx2, &kInterpolationFromPixelsAvx2,
                                               &kInterpolationFromCellsAvx2};
 
 // Point sampling stays the AVX2 level's: a 512-bit window permute was not clearly
 // faster. Rows of fewer than sixteen blended columns go to the AVX2 blend from pixels
 // (the ways say so themselves). 32-bit code has eight vector registers, too few for the
 // blend from cells in planes: there the AVX2 level's cells serve.
-const ResampleKernels kResampleKernelsAvx512 = {&kPointSamplingAvx2, &kInterpolationFromPixelsAvx512,
+const ResampleKernels kResampleKernelsAvx512 = {KernelLevel::kAvx512, &kPointSamplingAvx2,
+                                                &kInterpolationFromPixelsAvx512,
 #if defined(__i386__)
                                                 &kInterpolationFromCellsAvx2};
 #else
@@ -24,8 +26,8 @@ const ResampleKernels kResampleKernelsAvx512 = {&kPointSamplingAvx2, &kInterpola
 #endif
 
 const ResampleKernels& ResampleKernelsFor(KernelLevel level) {
-    return TableForLevel(level, kResampleKernelsScalar, kResampleKernelsSse2, kResampleKernelsAvx2,
-                         kResampleKernelsAvx512);
+    static const KernelsByLevel<ResampleKernels> tables(kResampleKernelsOfTheLevels);
+    return tables[level];
 }
 
 const InterpolationKernels& InterpolationKernelsFor(const InterpolationKernels& way, int32_t count) {

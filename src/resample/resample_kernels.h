@@ -157,18 +157,23 @@ struct PointSamplingKernels {
 // A level's kernels. Where a level serves with another level's kernels, its table (in
 // resample_kernels.cpp) names them.
 struct ResampleKernels {
+    KernelLevel level;  // the level this table is made for
     const PointSamplingKernels* point_sampling;
     const InterpolationKernels* from_pixels;
     const InterpolationKernels* from_cells;  // null where the level has no cells
 };
 
-// The kernels of a level, or of the best lower level that has its own.
+// The kernels of a level: its own table, or that of the best lower level that has one.
 const ResampleKernels& ResampleKernelsFor(KernelLevel level);
 
+// The levels that have a table of their own, each naming its level; any other level
+// takes the table of the best level below it (KernelsByLevel).
 extern const ResampleKernels kResampleKernelsScalar;
 extern const ResampleKernels kResampleKernelsSse2;
 extern const ResampleKernels kResampleKernelsAvx2;
 extern const ResampleKernels kResampleKernelsAvx512;
+inline constexpr const ResampleKernels* kResampleKernelsOfTheLevels[] = {
+    &kResampleKernelsScalar, &kResampleKernelsSse2, &kResampleKernelsAvx2, &kResampleKernelsAvx512};
 
 // Each kernel file's part of the tables.
 extern const PointSamplingKernels kPointSamplingScalar;

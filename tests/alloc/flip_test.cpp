@@ -7,23 +7,10 @@
 #include <vector>
 
 #include "failing_allocator.h"
+#include "image/image.h"
 #include "test_support.h"
 
 using namespace quorvel_test;
-
-namespace {
-
-// Sizes that no creating call accepts, as a record laid out like the library's own
-// (pixels, width, height), to reach the flip's size rule.
-struct ForgedRecord {
-    Pixel* pixels;
-    int32_t width;
-    int32_t height;
-};
-
-Image* AsImage(ForgedRecord& record) { return reinterpret_cast<Image*>(&record); }
-
-}  // namespace
 
 TEST(FlipAllocation, ObtainsOneScratchRowAndReleasesIt) {
     struct Case {
@@ -40,9 +27,11 @@ TEST(FlipAllocation, ObtainsOneScratchRowAndReleasesIt) {
         EXPECT_EQ(after.live, before.live) << c.width << "x" << c.height;
     }
     std::vector<Pixel> pixels(6, 1);
-    ForgedRecord negative_height{pixels.data(), 3, -2};
+    // Sizes that no creating call accepts, in the library's own record, to reach the
+    // flip's size rule.
+    Image negative_height{pixels.data(), 3, -2};
     const AllocationCounts before = CurrentAllocationCounts();
-    Quorvel_FlipHorizontal(AsImage(negative_height));
+    Quorvel_FlipHorizontal(&negative_height);
     EXPECT_EQ(CurrentAllocationCounts().requests - before.requests, 1);
     EXPECT_EQ(pixels, std::vector<Pixel>(6, 1));
 }
@@ -65,10 +54,10 @@ TEST(FlipAllocation, FailingTheScratchRowLeavesTheImageUnchanged) {
 
 TEST(FlipAllocation, NegativeWidthBreaksTheSizeRule) {
     std::vector<Pixel> pixels = {1, 2, 3, 4};
-    ForgedRecord record{pixels.data(), -2, 2};
+    Image record{pixels.data(), -2, 2};
     const long live = CurrentAllocationCounts().live;
     try {
-        Quorvel_FlipHorizontal(AsImage(record));
+        Quorvel_FlipHorizontal(&record);
         ADD_FAILURE() << "no exception";
     } catch (const std::bad_alloc& e) {
         EXPECT_STREQ(e.what(), "bad allocation");

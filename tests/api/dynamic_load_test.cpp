@@ -8,6 +8,9 @@
 #include <string>
 #include <windows.h>
 
+#include "catching_host.h"
+#include "export_list.h"
+
 namespace {
 
 struct Size { int32_t width, height; };
@@ -35,7 +38,7 @@ protected:
     HMODULE module_ = nullptr;
 };
 
-TEST_F(DynamicLoad, ImageObjectsByNameAndTheFailureConvention) {
+TEST_F(DynamicLoad, ImageObjectsByName) {
     auto create = Get<CreateFn>("Quorvel_Create");
     auto copy = Get<CopyFn>("Quorvel_CreateCopy");
     auto destroy = Get<DestroyFn>("Quorvel_Destroy");
@@ -55,7 +58,13 @@ TEST_F(DynamicLoad, ImageObjectsByNameAndTheFailureConvention) {
     destroy(twin);
     destroy(image);
     destroy(nullptr);
+}
 
+TEST_F(DynamicLoad, FailureConventionByName) {
+    SKIP_WHERE_BAD_ALLOCATION_CANNOT_BE_CAUGHT();
+    auto create = Get<CreateFn>("Quorvel_Create");
+    auto destroy = Get<DestroyFn>("Quorvel_Destroy");
+    ASSERT_TRUE(create && destroy);
     for (const Size bad : {Size{32768, 32768}, Size{65536, 65537}, Size{-2, -3}}) {
         try {
             destroy(create(nullptr, bad.width, bad.height));
@@ -66,13 +75,13 @@ TEST_F(DynamicLoad, ImageObjectsByNameAndTheFailureConvention) {
     }
 }
 
-TEST_F(DynamicLoad, AllThirteenNamesResolve) {
-    for (const char* name :
-         {"Quorvel_Create", "Quorvel_CreateCopy", "Quorvel_Destroy", "Quorvel_GetPixels",
-          "Quorvel_GetDimensions", "Quorvel_Resize", "Quorvel_ResizeEx", "Quorvel_BitBlt",
-          "Quorvel_AlphaBlend", "Quorvel_FlipHorizontal", "Quorvel_CreateFromHBITMAP",
-          "Quorvel_CreateHBITMAP", "Quorvel_CreateCompatibleHBITMAP"}) {
-        EXPECT_NE(GetProcAddress(module_, name), nullptr) << name;
+// Every export of the list, by its name, is the function the program's import of it
+// reaches.
+TEST_F(DynamicLoad, EveryExportOfTheListResolvesByName) {
+    for (const quorvel_test::Export& e : quorvel_test::Exports()) {
+        const void* by_name = reinterpret_cast<const void*>(GetProcAddress(module_, e.name));
+        EXPECT_NE(by_name, nullptr) << e.name;
+        EXPECT_EQ(by_name, e.address) << e.name;
     }
 }
 

@@ -5,6 +5,7 @@
 #include <new>
 #include <vector>
 
+#include "catching_host.h"
 #include "test_support.h"
 
 using namespace quorvel_test;
@@ -57,6 +58,7 @@ TEST(FlipHorizontal, TwiceGivesTheImageBack) {
 TEST(FlipHorizontal, NullDoesNothing) { Quorvel_FlipHorizontal(nullptr); }
 
 TEST(FlipHorizontal, NegativeWidthCannotObtainItsScratchRow) {
+    SKIP_WHERE_BAD_ALLOCATION_CANNOT_BE_CAUGHT();
     // -1 x 0 holds no pixels, so the size rule accepts the image; its scratch row of -1
     // pixels is refused, before the height is looked at.
     ImagePtr image(Quorvel_Create(nullptr, -1, 0));

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "export_cases.h"
 #include "quorvel.h"
 
 namespace {
@@ -76,19 +77,17 @@ struct Shape {
 // Enlarging and shrinking by whole and by odd factors, and in one direction only.
 const Shape kResultShapes[] = {{128, 96}, {101, 77}, {32, 24}, {23, 17}, {100, 20}, {64, 2}, {7, 130}};
 
+// Every export of the list, each through its case (export_cases.h).
 TEST(FloatingPointEnvironment, NoCallChangesTheCallersSettings) {
-    const std::vector<Pixel> pixels = NoisePixels(64 * 48, 1);
     for (const RoundingMode& mode : kRoundingModes) {
         // Flush-to-zero and denormals-are-zero set as well, to see that nothing resets them.
         ScopedRounding rounding(mode.bits);
         _mm_setcsr(_mm_getcsr() | 0x8040u);
         const unsigned int before = _mm_getcsr() & kControlBits;
-        Image* source = Quorvel_Create(pixels.data(), 64, 48);
-        Image* resized = Quorvel_ResizeEx(source, 101, 77, QUORVEL_RESIZE_INTERPOLATED);
-        IntegerResults(source);
-        Quorvel_Destroy(resized);
-        Quorvel_Destroy(source);
-        EXPECT_EQ(_mm_getcsr() & kControlBits, before) << "rounding " << mode.name;
+        quorvel_test::ForEachExportCase<quorvel_test::DirectCall>([&](const quorvel_test::Export&, auto run) {
+            run(quorvel_test::DirectCall{});
+            EXPECT_EQ(_mm_getcsr() & kControlBits, before) << "rounding " << mode.name;
+        });
     }
 }
 

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "process_counters.h"
-#include "misaligned_stack.h"
 #include "test_support.h"
 
 using namespace quorvel_test;
@@ -493,26 +492,6 @@ TEST_F(Gdi, ConversionsLeaveNoGdiObjectBehind) {
     }
     EXPECT_EQ(LiveGdiObjects(), before);
 }
-
-#if defined(__i386__)
-// 32-bit callers may leave the stack 4-byte aligned; the 64-bit ABI keeps it aligned.
-class GdiMisaligned : public MisalignedStack {};
-
-TEST_P(GdiMisaligned, ExportsWork) {
-    const std::vector<Pixel> pattern = Pattern(5, 3);
-    ImagePtr image = Make(pattern, 5, 3);
-    BitmapPtr direct(Ptr<std::remove_pointer_t<HBITMAP>>(Skewed(&Quorvel_CreateHBITMAP, {W(image.get())})));
-    BitmapPtr display(Ptr<std::remove_pointer_t<HBITMAP>>(Skewed(&Quorvel_CreateCompatibleHBITMAP, {W(image.get())})));
-    ASSERT_NE(direct, nullptr);
-    ASSERT_NE(display, nullptr);
-    ImagePtr back(Ptr<Image>(Skewed(&Quorvel_CreateFromHBITMAP, {W(direct.get())})));
-    ASSERT_NE(back, nullptr);
-    EXPECT_EQ(PixelsOf(back.get()), pattern);
-    EXPECT_EQ(Describe(display.get()).bmWidth, 5);
-}
-
-INSTANTIATE_TEST_SUITE_P(ByFourEightTwelve, GdiMisaligned, StackSkews());
-#endif
 
 }  // namespace
 #endif

@@ -5,6 +5,7 @@
 #include <new>
 #include <string>
 
+#include "catching_host.h"
 #include "test_support.h"
 
 using quorvel_test::ImagePtr;
@@ -62,6 +63,7 @@ TEST(Create, AcceptsCountZeroWithNullPixels) {
 }
 
 TEST(Create, SizeRuleRejectsWithBadAllocationBeforeReading) {
+    SKIP_WHERE_BAD_ALLOCATION_CANNOT_BE_CAUGHT();
     // Null pixels: had anything been read, the call would crash instead of throwing.
     struct Case { int32_t width, height; };
     for (Case c : {Case{32768, 32768},   // count 2^30
@@ -75,6 +77,7 @@ TEST(Create, SizeRuleRejectsWithBadAllocationBeforeReading) {
 }
 
 TEST(Create, LargestAcceptedCountIsJustBelowTwoToThe30) {
+    SKIP_WHERE_BAD_ALLOCATION_CANNOT_BE_CAUGHT();
     // 2^30 - 1 words would need 4 GiB; only check the rule's edge where it is cheap.
     ExpectBadAllocation(1 << 15, 1 << 15);
     ImagePtr image(Quorvel_Create(std::vector<Pixel>(4096).data(), 4096, 1));
@@ -107,6 +110,7 @@ TEST(NullHandles, AreNoImage) {
 
 #if defined(_WIN32) && !defined(_WIN64)
 TEST(Create, ExhaustedMemoryIsBadAllocation) {
+    SKIP_WHERE_BAD_ALLOCATION_CANNOT_BE_CAUGHT();
     // Allowed by the size rule, but 4 GiB cannot be had in a 32-bit process: the
     // allocator itself fails, before anything is read from the (null) pixels.
     ExpectBadAllocation(32767, 32767);

@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "catching_host.h"
 #include "resize_model.h"
 #include "test_support.h"
 #include "under_valgrind.h"
@@ -133,6 +134,7 @@ TEST(Resize, SourceWithoutPixelsGivesZeros) {
 }
 
 TEST(Resize, SizeRuleFailsAsBadAllocation) {
+    SKIP_WHERE_BAD_ALLOCATION_CANNOT_BE_CAUGHT();
     ImagePtr image = Make({1, 2, 3, 4}, 2, 2);
     const struct { int32_t w, h; } sizes[] = {{-1, 5}, {5, -1}, {-2, -3}, {32768, 32768}, {65536, 65537}};
     for (int32_t mode : {kNearest, kInterpolated}) {

@@ -1,5 +1,6 @@
 // Copy and blend at offsets on every edge, and an image onto itself shifted each way, at
-// every kernel level with every array flush against an inaccessible page (guard_sweep.h).
+// every kernel level and under every way of making long copies, with every array flush
+// against an inaccessible page (guard_sweep.h).
 #include <utility>
 
 #include "guard_sweep.h"
@@ -8,7 +9,7 @@ using namespace quorvel_test;
 
 namespace {
 
-TEST_P(GuardPageSweep, CopyAndBlendAtEdgeOffsets) {
+TEST_P(GuardPageSweepOfCopies, CopyAndBlendAtEdgeOffsets) {
     for (SweepSize size : SweepSizes()) {
         SCOPED_TRACE(Describe(size));
         const ImagePtr destination = GuardedImage(size, 5);

@@ -1,11 +1,18 @@
-// The guard-page sweep's instantiation at every level and on both sides, and the guard
-// itself: an image's array really is flush against a faulting page.
+// The guard-page sweeps' instantiations at every level and on both sides, that of the
+// copies under every way of making long copies too, and the guard itself: an image's
+// array really is flush against a faulting page.
 #include "guard_sweep.h"
 
 using namespace quorvel_test;
 
-INSTANTIATE_AT_EACH_KERNEL_LEVEL_WITH(GuardPageSweep, testing::Values(GuardSide::kAfterEnd, GuardSide::kBeforeStart),
-                                     GuardSideTestName);
+namespace {
+auto BothSides() { return testing::Values(GuardSide::kAfterEnd, GuardSide::kBeforeStart); }
+}  // namespace
+
+INSTANTIATE_AT_EACH_KERNEL_LEVEL_WITH(GuardPageSweep, BothSides(), GuardSideTestName);
+INSTANTIATE_AT_EACH_KERNEL_LEVEL_WITH(GuardPageSweepOfCopies,
+                                      testing::Combine(BothSides(), testing::ValuesIn(AllStringCopies())),
+                                      GuardCaseTestName);
 
 namespace {
 

@@ -2,7 +2,9 @@
 // every kernel level, with every array the library obtains (and the caller's own) flush
 // against an inaccessible page, so that a read or write one word past either end of a
 // row or an array faults. Each operation's file adds its TEST_P to the one suite,
-// GuardPageSweep, which guard_sweep.cpp instantiates.
+// GuardPageSweep, or, for an operation that makes long copies between arrays, to
+// GuardPageSweepOfCopies, which runs under every way of making them as well; both are
+// instantiated in guard_sweep.cpp.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -49,16 +51,32 @@ inline ImagePtr GuardedImage(SweepSize size, uint32_t seed) {
 
 inline const char* GuardSideTestName(GuardSide side) { return side == GuardSide::kAfterEnd ? "AfterEnd" : "BeforeStart"; }
 
-class GuardPageSweep : public KernelLevelTestWith<GuardSide> {
+// The side of the arrays that is guarded and the way of making long copies (which the
+// harness forces), for the sweep of the copies.
+using GuardCase = std::tuple<GuardSide, quorvel::StringCopy>;
+
+inline std::string GuardCaseTestName(const GuardCase& guard_case) {
+    return std::string(GuardSideTestName(std::get<0>(guard_case))) + "_" + StringCopyName(std::get<1>(guard_case));
+}
+
+template <typename Param>
+class GuardedAtEachLevel : public KernelLevelTestWith<Param> {
 protected:
     void SetUp() override {
-        KernelLevelTestWith<GuardSide>::SetUp();
-        SetGuardSide(std::get<0>(GetParam()));
+        KernelLevelTestWith<Param>::SetUp();
+        SetGuardSide(SideOf(std::get<0>(this->GetParam())));
     }
     void TearDown() override {
         SetGuardSide(GuardSide::kAfterEnd);
-        KernelLevelTestWith<GuardSide>::TearDown();
+        KernelLevelTestWith<Param>::TearDown();
     }
+
+private:
+    static GuardSide SideOf(GuardSide side) { return side; }
+    static GuardSide SideOf(const GuardCase& guard_case) { return std::get<0>(guard_case); }
 };
+
+using GuardPageSweep = GuardedAtEachLevel<GuardSide>;
+using GuardPageSweepOfCopies = GuardedAtEachLevel<GuardCase>;
 
 }  // namespace quorvel_test

@@ -5,7 +5,6 @@
 
 #include <vector>
 
-#include "blend_table_view.h"
 #include "composite/blend_table.h"
 #include "composite/composite_kernels.h"
 #include "guarded_row.h"
@@ -32,25 +31,15 @@ std::vector<size_t> Widths() { return quorvel_test::KernelRowWidths(); }
 
 const CompositeKernels& Oracle() { return CompositeKernelsFor(KernelLevel::kScalar); }
 
-
 Pixels MixedPixels(Rng& rng, size_t count) { return MixedBlendPixels(rng, count, 24); }
 
 // ---------------------------------------------------------------- the table
 
-TEST(BlendTable, FirstBlendFillsItWhateverItsArguments) {
-    using quorvel_test::BlendTableState;
-    // All zero when nothing has blended yet in this process, never half filled.
-    EXPECT_NE(quorvel_test::StateOfBlendTable(), BlendTableState::kPartlyFilled);
-    Quorvel_AlphaBlend(nullptr, nullptr, 0, 0);
-    EXPECT_EQ(quorvel_test::StateOfBlendTable(), BlendTableState::kFilled);
-    EXPECT_EQ(BlendTable[1][255], 254u);
-}
-
+// Whole already on the first read in a process (run alone, this test reads first).
 TEST(BlendTable, EntriesAreTheTruncatedProducts) {
-    EnsureBlendTable();
     for (uint32_t a = 0; a < 256; ++a) {
         for (uint32_t c = 0; c < 256; ++c) {
-            ASSERT_EQ(BlendTable[a][c], c * (255 - a) / 255) << "[" << a << "][" << c << "]";
+            ASSERT_EQ(BlendTable()[a][c], c * (255 - a) / 255) << "[" << a << "][" << c << "]";
         }
     }
     struct Entry {
@@ -60,7 +49,7 @@ TEST(BlendTable, EntriesAreTheTruncatedProducts) {
     for (const Entry& e : {Entry{1, 255, 254}, Entry{1, 1, 0}, Entry{127, 255, 128}, Entry{128, 255, 127},
                            Entry{128, 128, 63}, Entry{64, 200, 149}, Entry{254, 255, 1}, Entry{0, 77, 77},
                            Entry{255, 255, 0}}) {
-        EXPECT_EQ(BlendTable[e.a][e.c], e.value) << "[" << e.a << "][" << e.c << "]";
+        EXPECT_EQ(BlendTable()[e.a][e.c], e.value) << "[" << e.a << "][" << e.c << "]";
     }
 }
 
@@ -71,7 +60,6 @@ using BlendKernels = quorvel_test::KernelLevelTest;
 // Every (alpha, value) pair: a black source of alpha a over greys 0 .. 255 shows entry
 // [a][c] in each colour byte and a + [a][c] in alpha, whatever each level computes.
 TEST_P(BlendKernels, AllTablePairsMatchTheTable) {
-    EnsureBlendTable();
     const CompositeKernels& kernels = CompositeKernelsFor(level());
     for (RowKernel blend : kBlends) {
         for (uint32_t a = 0; a < 256; ++a) {
@@ -80,7 +68,7 @@ TEST_P(BlendKernels, AllTablePairsMatchTheTable) {
             for (uint32_t c = 0; c < 256; ++c) row[c] = Argb(c, c, c, c);
             (kernels.*blend)(source.data(), row.data(), row.size());
             for (uint32_t c = 0; c < 256; ++c) {
-                const uint32_t t = BlendTable[a][c];
+                const uint32_t t = BlendTable()[a][c];
                 ASSERT_EQ(row[c], Argb(a + t, t, t, t)) << "[" << a << "][" << c << "]";
             }
         }
@@ -90,7 +78,6 @@ TEST_P(BlendKernels, AllTablePairsMatchTheTable) {
 // Random rows at every width and alignment: each level writes exactly the oracle's
 // pixels and nothing outside the row.
 TEST_P(BlendKernels, RandomRowsMatchTheOracle) {
-    EnsureBlendTable();
     const CompositeKernels& kernels = CompositeKernelsFor(level());
     Rng rng(1234);
     for (size_t width : Widths()) {
@@ -131,7 +118,6 @@ using RowKernels = quorvel_test::KernelLevelTest;
 // A row written onto itself, shifted towards its start: every level must read each
 // pixel before it overwrites it, as the pixel-by-pixel walk does.
 TEST_P(RowKernels, DestinationBeforeSourceInOneRow) {
-    EnsureBlendTable();
     const std::vector<NamedRowKernel> oracle = RowKernelsAt(KernelLevel::kScalar);
     const std::vector<NamedRowKernel> kernels = RowKernelsAt(level());
     Rng rng(31);
@@ -153,7 +139,6 @@ INSTANTIATE_AT_EACH_KERNEL_LEVEL(RowKernels);
 // The named forward walks, on a row written onto itself shifted towards its end: each
 // read sees what the call already wrote, exactly as one call per pixel in turn.
 TEST(ForwardWalks, ReadsSeeTheCallsOwnWrites) {
-    EnsureBlendTable();
     const NamedRowKernel walks[] = {{"copy", CopyRowForward}, {"blend", BlendRowForward}};
     const NamedRowKernel single_pixels[] = {{"copy", CopyKernelsFor(KernelLevel::kScalar).copy_row},
                                             {"blend", Oracle().blend_row}};
@@ -177,10 +162,11 @@ struct Placement {
     int32_t sw, sh, dw, dh, x, y;
 };
 
-using Operations = quorvel_test::KernelLevelTest;
+using Operations = quorvel_test::KernelLevelAndStringCopyTest;
 
-// The scalar level's result is the reference; every other level must match it through
-// the exported operations, for placements across the destination and far outside it.
+// The scalar level's result is the reference; every other level, under every way of
+// making long copies, must match it through the exported operations, for placements
+// across the destination and far outside it.
 TEST_P(Operations, EveryLevelGivesTheScalarResult) {
     Rng rng(2718);
     std::vector<Placement> placements;
@@ -230,6 +216,6 @@ TEST_P(Operations, EveryLevelGivesTheScalarResult) {
     }
 }
 
-INSTANTIATE_AT_EACH_KERNEL_LEVEL(Operations);
+INSTANTIATE_AT_EACH_KERNEL_LEVEL_AND_STRING_COPY(Operations);
 
 }  // namespace

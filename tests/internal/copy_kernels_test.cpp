@@ -1,4 +1,5 @@
-// The core's copy at every kernel level against the scalar oracle, each of its copies.
+// The core's copy at every kernel level against the scalar oracle, each of its copies,
+// under every way of making long copies.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -15,7 +16,7 @@ using quorvel_test::Rng;
 namespace {
 
 // (Named apart from the kernel table's type, which the fixture's name would hide.)
-using CopyKernelsTest = quorvel_test::KernelLevelTest;
+using CopyKernelsTest = quorvel_test::KernelLevelAndStringCopyTest;
 
 // Random rows at every width and alignment: each level, with each of its copies (the
 // one for any rows, the one for separate arrays, the streaming one), writes exactly the
@@ -65,6 +66,6 @@ TEST_P(CopyKernelsTest, LongRunsAndNearDistancesMatchTheOracle) {
     }
 }
 
-INSTANTIATE_AT_EACH_KERNEL_LEVEL(CopyKernelsTest);
+INSTANTIATE_AT_EACH_KERNEL_LEVEL_AND_STRING_COPY(CopyKernelsTest);
 
 }  // namespace

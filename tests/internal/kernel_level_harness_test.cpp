@@ -34,6 +34,27 @@ TEST_P(KernelLevelHarness, ForcingInsideTheTestPutsItsLevelBack) {
 
 INSTANTIATE_AT_EACH_KERNEL_LEVEL(KernelLevelHarness);
 
+using StringCopyHarness = quorvel_test::KernelLevelAndStringCopyTest;
+
+// The copies go by the way the test's parameter names, whatever this processor's own,
+// and a way forced inside the test gives it back.
+TEST_P(StringCopyHarness, TheCopiesGoByTheForcedWay) {
+    const StringCopy forced = std::get<0>(GetParam());
+    EXPECT_EQ(StringCopyInUse(), forced);
+    {
+        quorvel_test::ForcedStringCopy other(forced == StringCopy::kFast ? StringCopy::kSlow : StringCopy::kFast);
+        EXPECT_NE(StringCopyInUse(), forced);
+    }
+    EXPECT_EQ(StringCopyInUse(), forced);
+}
+
+INSTANTIATE_AT_EACH_KERNEL_LEVEL_AND_STRING_COPY(StringCopyHarness);
+
+// Outside the tests that force it, the copies go by this processor's string copy.
+TEST(StringCopyHarness, EachLevelTestGivesDetectionBack) {
+    EXPECT_EQ(StringCopyInUse(), StringCopyOfThisProcessor());
+}
+
 TEST(KernelLevelHarness, ScalarAndSse2AreAlwaysOffered) {
     // Both builds require SSE2, so a list without it means detection was lost.
     const std::vector<KernelLevel> levels = KernelLevelsOfThisCpu();

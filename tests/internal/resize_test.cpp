@@ -327,6 +327,13 @@ TEST_P(ResampleKernelsTest, WholeResizesAgreeAtEveryLevel) {
     // Rows wider than one band of tables at every level: shrinking (blended from the
     // pixels), enlarging (from cells), and point sampling's bands.
     cases.insert(cases.end(), {{260000, 3, 200000, 2}, {12000, 4, 25000, 10}, {700000, 1, 600000, 2}});
+    // Short and tall sources made wide enough for several bands, where each band must
+    // make its own cells even for the pair of source rows the band before it ended on:
+    // enlarging to 40,000 columns (past the 1 MiB of a band's tables at the vector
+    // levels) and to 300,000 (past point sampling's too, 4 bytes a column, at every
+    // level), shrinking, and a source of many rows.
+    cases.insert(cases.end(),
+                 {{1000, 2, 40000, 2}, {1000, 2, 300000, 2}, {50000, 2, 40000, 2}, {1000, 30, 40000, 8}});
     for (const Sizes& size : cases) {
         std::vector<Pixel> pixels = RandomRow(rng, size.sw * size.sh);
         // Every third source opaque, every third one made of runs of equal pixels.

@@ -1,9 +1,11 @@
-// The kernel levels, and dispatch forced to one of them through the test-only CPU mask,
-// for binaries that link the library's objects statically (the shared library does not
-// export the mask). Free of GoogleTest, so that the fuzz targets take their levels from
-// here too; kernel_level_harness.h builds the test suites on it.
+// The kernel levels, and dispatch forced to one of them through the test-only CPU mask;
+// the ways of making long copies, forced alike. For binaries that link the library's
+// objects statically (the shared library does not export the mask). Free of GoogleTest,
+// so that the fuzz targets take their levels from here too; kernel_level_harness.h
+// builds the test suites on it.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "cpu/cpu_features.h"
@@ -12,9 +14,12 @@ namespace quorvel_test {
 
 // Every level there is, scalar (the oracle) first.
 inline const std::vector<quorvel::KernelLevel>& AllKernelLevels() {
-    static const std::vector<quorvel::KernelLevel> all = {
-        quorvel::KernelLevel::kScalar, quorvel::KernelLevel::kSse2, quorvel::KernelLevel::kAvx2,
-        quorvel::KernelLevel::kAvx512};
+    static const std::vector<quorvel::KernelLevel> all = [] {
+        std::vector<quorvel::KernelLevel> levels;
+        for (int level = 0; level <= static_cast<int>(quorvel::kHighestKernelLevel); ++level)
+            levels.push_back(static_cast<quorvel::KernelLevel>(level));
+        return levels;
+    }();
     return all;
 }
 
@@ -68,6 +73,46 @@ private:
         quorvel::MaskCpuFeaturesForTesting(mask);
     }
     unsigned previous_;
+};
+
+// Every way the copies may make long runs between two arrays (quorvel::StringCopy):
+// forced like a level, so that every machine runs the string copy, and the registers
+// in its place, whichever its own processor would take.
+inline const std::vector<quorvel::StringCopy>& AllStringCopies() {
+    static const std::vector<quorvel::StringCopy> all = {
+        quorvel::StringCopy::kSlow, quorvel::StringCopy::kFastApart, quorvel::StringCopy::kFast};
+    return all;
+}
+
+// For test names: what the copies make long runs with.
+inline const char* StringCopyName(quorvel::StringCopy string_copy) {
+    switch (string_copy) {
+        case quorvel::StringCopy::kSlow: return "registers";
+        case quorvel::StringCopy::kFastApart: return "strings_apart";
+        case quorvel::StringCopy::kFast: return "strings";
+    }
+    return "unknown";
+}
+
+// Forces the copies' way while the object lives, then puts back what was in force
+// before it (the processor's own where nothing was).
+class ForcedStringCopy {
+public:
+    explicit ForcedStringCopy(quorvel::StringCopy string_copy) : previous_(InForce()) { Set(string_copy); }
+    ~ForcedStringCopy() { Set(previous_); }
+    ForcedStringCopy(const ForcedStringCopy&) = delete;
+    ForcedStringCopy& operator=(const ForcedStringCopy&) = delete;
+
+private:
+    static std::optional<quorvel::StringCopy>& InForce() {
+        static std::optional<quorvel::StringCopy> string_copy;
+        return string_copy;
+    }
+    static void Set(std::optional<quorvel::StringCopy> string_copy) {
+        InForce() = string_copy;
+        quorvel::ForceStringCopyForTesting(string_copy);
+    }
+    std::optional<quorvel::StringCopy> previous_;
 };
 
 }  // namespace quorvel_test

@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <type_traits>
+
+#include "export_cases.h"
 
 // Calls the cdecl function fn with count 32-bit arguments while ESP mod 16 is
 // (16 - skew) mod 16 at the call; returns EDX:EAX.
@@ -25,6 +28,33 @@ uint64_t Call(uint32_t skew, Fn* fn, std::initializer_list<uint32_t> args) {
 
 template <typename T>
 T* Ptr(uint64_t r) { return reinterpret_cast<T*>(static_cast<uintptr_t>(static_cast<uint32_t>(r))); }
+
+// An export called with the stack off by skew bytes (0: aligned), as export_cases.h
+// calls them: every argument a 32-bit word, the result from EDX:EAX.
+struct SkewedCall {
+    uint32_t skew;
+    template <typename R, typename... Params, typename... Args>
+    R operator()(R (*fn)(Params...), Args... args) const {
+        const uint64_t result = Call(skew, fn, {W(static_cast<Params>(args))...});
+        if constexpr (std::is_pointer_v<R>) {
+            return Ptr<std::remove_pointer_t<R>>(result);
+        } else if constexpr (std::is_same_v<R, ImageSize>) {
+            return {static_cast<int32_t>(result & 0xFFFFFFFFu), static_cast<int32_t>(result >> 32)};
+        } else {
+            static_assert(std::is_void_v<R>, "a result that export_cases.h does not read back");
+        }
+    }
+};
+
+// Every export's case (export_cases.h) through a stack off by skew bytes gives what it
+// gives through an aligned one.
+inline void ExpectEveryExportGivesTheAlignedResult(uint32_t skew) {
+    ForEachExportCase<SkewedCall>([&](const Export&, auto run) {
+        const Words aligned = run(SkewedCall{0});
+        ASSERT_FALSE(aligned.empty());
+        EXPECT_EQ(run(SkewedCall{skew}), aligned);
+    });
+}
 
 // A test of calls made through a stack that is off by GetParam() bytes. Derive a suite
 // from it and instantiate that with StackSkews(); a suite that runs at every kernel
