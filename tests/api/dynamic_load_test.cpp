@@ -10,6 +10,7 @@
 
 #include "catching_host.h"
 #include "export_list.h"
+#include "import_target.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ TEST_F(DynamicLoad, EveryExportOfTheListResolvesByName) {
     for (const quorvel_test::Export& e : quorvel_test::Exports()) {
         const void* by_name = reinterpret_cast<const void*>(GetProcAddress(module_, e.name));
         EXPECT_NE(by_name, nullptr) << e.name;
-        EXPECT_EQ(by_name, e.address) << e.name;
+        EXPECT_EQ(by_name, quorvel_test::ImportTarget(e.address)) << e.name;
     }
 }
 

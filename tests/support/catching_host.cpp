@@ -1,5 +1,6 @@
 #include "catching_host.h"
 
+#include "import_target.h"
 #include "quorvel.h"
 
 #if defined(_WIN32)
@@ -35,7 +36,8 @@ bool BadAllocationCanBeCaughtHere() {
     // is no DLL but part of the program.
     HMODULE library = nullptr;
     if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                            reinterpret_cast<LPCSTR>(&Quorvel_Create), &library))
+                            static_cast<LPCSTR>(ImportTarget(reinterpret_cast<const void*>(&Quorvel_Create))),
+                            &library))
         return false;
     return library == GetModuleHandleA(nullptr) || Imports(library, "libgcc_s_dw2-1.dll");
 #else
