@@ -4,6 +4,8 @@
 // each against what making one array of the result's size costs in the same process
 // (new, memset and delete: "limit:new+memset+delete").
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "../memory_limits.h"
@@ -45,22 +47,18 @@ const Registrar registrar([] {
             Consume(out->data());
         });
         const std::vector<Limit> fresh_array = {{"limit:new+memset+delete", [=] { quorvel_limits::FreshArray(count); }}};
-        AddCase(
-            "resize-nearest-call-fresh/" + Name(pair), count,
-            [=] {
-                Image* result = Quorvel_ResizeEx(source.get(), pair.w, pair.h, QUORVEL_RESIZE_NEAREST);
-                Consume(result->pixels);
-                Quorvel_Destroy(result);
-            },
-            fresh_array);
-        AddCase(
-            "resize-interpolated-call-fresh/" + Name(pair), count,
-            [=] {
-                Image* result = Quorvel_ResizeEx(source.get(), pair.w, pair.h, QUORVEL_RESIZE_INTERPOLATED);
-                Consume(result->pixels);
-                Quorvel_Destroy(result);
-            },
-            fresh_array);
+        for (const auto& [name, mode] : {std::pair{"nearest", QUORVEL_RESIZE_NEAREST},
+                                         std::pair{"interpolated", QUORVEL_RESIZE_INTERPOLATED}}) {
+            const int32_t mode_of_case = mode;
+            AddCase(
+                std::string("resize-") + name + "-call-fresh/" + Name(pair), count,
+                [=] {
+                    Image* result = Quorvel_ResizeEx(source.get(), pair.w, pair.h, mode_of_case);
+                    Consume(result->pixels);
+                    Quorvel_Destroy(result);
+                },
+                fresh_array);
+        }
     }
 });
 
