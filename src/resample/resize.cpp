@@ -144,7 +144,8 @@ public:
           width_(width),
           height_(height),
           kernels_(*ResampleKernelsFor(BestKernelLevel()).point_sampling),
-          band_columns_(WidestBand(width, [this](int32_t n) { return TableBlock<2>::Bytes(PartBytes(n)); })),
+          band_columns_(WidestBand(
+              width, [this](int32_t n) { return TableBlock<2>::Bytes(PartBytes(n)); }, kPointSamplingTableBudget)),
           block_(PartBytes(band_columns_)) {}
 
     void Into(Pixel* out) const {

@@ -59,6 +59,13 @@ private:
 // and serves every band in turn, each band's tables made once and used for every row.
 constexpr uint64_t kTableBudget = uint64_t{1} << 20;
 
+// Point sampling's tables are cheap to make and made anew by every call, so its bands
+// keep them within 64 KiB, where the heap reuses the block it freed last time. Under
+// Wine a freed block from about 100 KiB on gives its pages back to the system, and the
+// next call faulted all of them in again: for wide rows that cost about as much as
+// their fill. Small bands also keep the tables and the band's rows in the caches.
+constexpr uint64_t kPointSamplingTableBudget = uint64_t{64} << 10;
+
 // A band that is not a whole row is a multiple of this many result columns, so that
 // every band starts where a group of the row's own would.
 constexpr int32_t kBandStep = 64;
@@ -66,12 +73,12 @@ constexpr int32_t kBandStep = 64;
 // The widest band, up to the whole row, whose tables (bytes(n) for n columns) fit the
 // budget; bytes never decreases with n.
 template <typename Bytes>
-int32_t WidestBand(int32_t width, Bytes bytes) {
-    if (bytes(width) <= kTableBudget) return width;
+int32_t WidestBand(int32_t width, Bytes bytes, uint64_t budget = kTableBudget) {
+    if (bytes(width) <= budget) return width;
     int32_t fits = 0, fails = width;
     while (fails - fits > 1) {
         const int32_t n = fits + (fails - fits) / 2;
-        (bytes(n) <= kTableBudget ? fits : fails) = n;
+        (bytes(n) <= budget ? fits : fails) = n;
     }
     return fits >= kBandStep ? fits - fits % kBandStep : std::max(fits, 1);
 }

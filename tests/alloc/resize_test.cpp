@@ -51,13 +51,15 @@ TEST(ResizeAllocationFailure, EveryRequestFailedInTurn) {
 }
 
 // Whatever the sizes, a resize obtains at most 1 MiB beyond the scratch array (its first
-// request), the result's record and the result's array (its last two), and the result
-// is the per-pixel model's. Rows far wider than one band of tables, from small sources
+// request), the result's record and the result's array (its last two), a point-sampled
+// one at most 64 KiB (blocks the heap reuses from call to call), and the result is the
+// per-pixel model's. Rows far wider than one band of tables, from small sources
 // and from wide ones (enlarged, from cells; shrunk, from the pixels), and their tall
 // forms; the widest (the sizes that once failed in the 32-bit DLL for want of the
 // tables) only outside valgrind, where the model alone would take minutes.
 TEST(ResizeAllocationFailure, TablesStayWithinABoundAtAnySize) {
     constexpr std::size_t kBound = std::size_t{1} << 20;
+    constexpr std::size_t kPointSamplingBound = std::size_t{64} << 10;
     struct Case {
         int32_t sw, sh, w, h, mode;
         bool widest;
@@ -68,6 +70,8 @@ TEST(ResizeAllocationFailure, TablesStayWithinABoundAtAnySize) {
         {150000, 2, 300001, 3, QUORVEL_RESIZE_INTERPOLATED, false},
         {400000, 2, 300000, 2, QUORVEL_RESIZE_INTERPOLATED, false},
         {400000, 2, 600000, 2, QUORVEL_RESIZE_NEAREST, false},
+        {100000, 3, 70000, 2, QUORVEL_RESIZE_NEAREST, false},
+        {12000, 3, 30000, 2, QUORVEL_RESIZE_NEAREST, false},
         {2, 2, 4000000, 1, QUORVEL_RESIZE_INTERPOLATED, true},
         {2, 2, 1 << 24, 1, QUORVEL_RESIZE_INTERPOLATED, true},
         {2, 2, 12100000, 2, QUORVEL_RESIZE_INTERPOLATED, true},
@@ -95,7 +99,8 @@ TEST(ResizeAllocationFailure, TablesStayWithinABoundAtAnySize) {
         EXPECT_EQ(RequestBytes(requests), pixel_bytes) << "the result's array last";
         std::size_t beyond = 0;
         for (long n = 2; n < requests - 1; ++n) beyond += RequestBytes(n);
-        EXPECT_LE(beyond, kBound) << "in " << requests - 3 << " requests";
+        EXPECT_LE(beyond, c.mode == QUORVEL_RESIZE_NEAREST ? kPointSamplingBound : kBound)
+            << "in " << requests - 3 << " requests";
         EXPECT_EQ(FirstDifferenceFromModel(result.get(), pixels, c.sw, c.sh, c.w, c.h, c.mode), -1);
     }
 }
