@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "kernel_level_cap.h"
 #include "cpu/cpu_features.h"
 
 namespace quorvel_bench {
@@ -173,11 +174,7 @@ bool CapLevel(int& argc, char** argv) {
         const std::string name = argv[i] + std::strlen(flag);
         std::copy(argv + i + 1, argv + argc, argv + i);
         --argc;
-        using namespace quorvel;
-        for (unsigned mask : {kCpuSse2 | kCpuAvx2 | kCpuAvx512, kCpuSse2 | kCpuAvx2, unsigned{kCpuSse2}, 0u}) {
-            MaskCpuFeaturesForTesting(mask);
-            if (name == KernelLevelName(BestKernelLevel())) return true;
-        }
+        if (CapKernelLevel(name)) return true;
         std::fprintf(stderr, "kernel level %s is not available here\n", name.c_str());
         return false;
     }

@@ -10,6 +10,7 @@
 #endif
 
 #include "cpu/cpu_features.h"
+#include "../kernel_level_cap.h"
 #include "kernel_speed.h"
 
 namespace quorvel_kernel_speed {
@@ -48,17 +49,6 @@ void FreshLargeBlocks() {
     mallopt(M_MMAP_THRESHOLD, 512 << 10);
     malloc_trim(0);
 #endif
-}
-
-// Caps dispatch at the level named; false where this machine does not reach it.
-bool CapKernelLevel(const std::string& name) {
-    using namespace quorvel;
-    for (unsigned mask : {kCpuSse2 | kCpuAvx2 | kCpuAvx512, kCpuSse2 | kCpuAvx2, unsigned{kCpuSse2}, 0u}) {
-        MaskCpuFeaturesForTesting(mask);
-        if (name == KernelLevelName(BestKernelLevel())) return true;
-    }
-    MaskCpuFeaturesForTesting(~0u);
-    return false;
 }
 
 // The comma-separated level names, or the best level's alone.
@@ -101,7 +91,7 @@ int main(int argc, char** argv) {
     const char* filter = argc > 1 ? argv[1] : "";
     const std::vector<std::string> levels = LevelsNamed(argc > 2 ? argv[2] : nullptr);
     for (const std::string& level : levels) {
-        if (!CapKernelLevel(level)) {
+        if (!quorvel_bench::CapKernelLevel(level)) {
             std::fprintf(stderr, "kernel level %s is not available here\n", level.c_str());
             return 1;
         }
@@ -112,7 +102,7 @@ int main(int argc, char** argv) {
         std::vector<double> best(levels.size(), 1e300);
         std::vector<std::vector<double>> best_limits(c.limits.size(), best);
         for (const std::string& level : levels) {
-            CapKernelLevel(level);
+            quorvel_bench::CapKernelLevel(level);
             c.body();  // warm caches and pages
             for (const Limit& limit : c.limits) limit.body();
         }
@@ -120,7 +110,7 @@ int main(int argc, char** argv) {
         // warmer: the case goes first in every other round, its limits in the others.
         for (int batch = 0; batch < 6; ++batch) {
             for (std::size_t i = 0; i < levels.size(); ++i) {
-                CapKernelLevel(levels[i]);
+                quorvel_bench::CapKernelLevel(levels[i]);
                 if (batch % 2 == 0) best[i] = std::min(best[i], FastestOfBatch(c.body));
                 for (std::size_t k = 0; k < c.limits.size(); ++k)
                     best_limits[k][i] = std::min(best_limits[k][i], FastestOfBatch(c.limits[k].body));
