@@ -288,11 +288,10 @@ namespace {
 template <typename Fill>
 Image* Resize(const Image* image, int32_t width, int32_t height) {
     const PixelArray scratch = AllocatePixelArray(width, height);
-    const bool fills = HasPixels(width, height) && HasPixels(image);
     std::optional<Fill> fill;
-    if (fills) fill.emplace(image, width, height);
+    if (HasPixels(width, height) && HasPixels(image)) fill.emplace(image, width, height);
     OwnedImage result(CreateUnfilledImage(width, height));
-    if (fills) {
+    if (fill) {
         fill->Into(result->pixels);
     } else if (HasPixels(width, height)) {
         std::memset(result->pixels, 0, PixelCount(width, height) * sizeof(Pixel));
