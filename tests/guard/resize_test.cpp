@@ -12,9 +12,9 @@ namespace {
 TEST_P(GuardPageSweep, BothResizes) {
     for (SweepSize size : SweepSizes()) {
         SCOPED_TRACE(Describe(size));
-        const auto pixels = GuardedPixels(std::size_t(size.width) * size.height, 3);
-        const std::vector<Pixel> source_pixels(pixels.get(), pixels.get() + std::size_t(size.width) * size.height);
-        const ImagePtr source(Quorvel_Create(pixels.get(), size.width, size.height));
+        const ImagePtr source = GuardedImage(size, 3);
+        const Pixel* pixels = Quorvel_GetPixels(source.get());
+        const std::vector<Pixel> source_pixels(pixels, pixels + std::size_t(size.width) * size.height);
         // Results of one column or row, shrinking, the same size and enlarging.
         const SweepSize results[] = {{1, 1}, {1, 5}, {5, 1}, {2, 2}, size,
                                      {size.width + 1, size.height + 2}, {2 * size.width - 1, 3}};

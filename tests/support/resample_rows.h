@@ -25,10 +25,9 @@ class LevelBytes {
 public:
     void resize(std::size_t n) {
         bytes_.reset(n == 0 ? nullptr : static_cast<unsigned char*>(::operator new[](n, kLine)));
-        size_ = n;
     }
     unsigned char* data() const { return bytes_.get(); }
-    bool empty() const { return size_ == 0; }
+    bool empty() const { return bytes_ == nullptr; }
 
 private:
     static constexpr std::align_val_t kLine{64};
@@ -36,7 +35,6 @@ private:
         void operator()(unsigned char* p) const { ::operator delete[](p, kLine); }
     };
     std::unique_ptr<unsigned char[], Release> bytes_;
-    std::size_t size_ = 0;
 };
 
 // Point sampling of one source row at columns, through the level's band gather.
